@@ -10,6 +10,29 @@
 
 namespace halcyr::platform {
 
+namespace {
+
+// A pseudo-terminal (the simulator's line) has no parity: the kernel keeps
+// it at 8 bits without parity, and when that is the only change asked for it
+// refuses the whole request with EINVAL. The line is then as good as set.
+bool pty_holds_link_settings(int fd, const termios& wanted)
+{
+    int refused = errno;
+    char name[64];
+    termios now {};
+    bool pty = refused == EINVAL && ::ttyname_r(fd, name, sizeof name) == 0 && std::strncmp(name, "/dev/pts/", 9) == 0
+        && ::tcgetattr(fd, &now) == 0;
+    errno = refused;
+    if (!pty)
+        return false;
+    constexpr tcflag_t kNotOnPty = CSIZE | PARENB | PARODD;
+    return now.c_iflag == wanted.c_iflag && now.c_oflag == wanted.c_oflag && now.c_lflag == wanted.c_lflag
+        && (now.c_cflag & ~kNotOnPty) == (wanted.c_cflag & ~kNotOnPty) && now.c_cc[VMIN] == wanted.c_cc[VMIN]
+        && now.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
+}
+
 void apply_link_settings(termios& t)
 {
     cfmakeraw(&t);
@@ -49,7 +72,7 @@ std::unique_ptr<TermiosPort> TermiosPort::open(const std::string& path, std::str
     }
     termios t = saved;
     apply_link_settings(t);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (::tcsetattr(fd, TCSANOW, &t) != 0 && !pty_holds_link_settings(fd, t)) {
         auto r = fail("cannot set line settings");
         ::close(fd);
         return r;
