@@ -29,6 +29,7 @@ enum class Effect : std::uint8_t {
 enum class Cut : std::uint8_t {
     Whole,     // one unit
     Bytes,     // one unit per byte
+    Pairs,     // one unit per two bytes
     Plenums1,  // six one-byte entries, plenum 6 first; repaint only for plenums that exist
     Plenums2,  // six two-byte entries, plenum 6 first; repaint only for plenums that exist
 };
@@ -71,8 +72,9 @@ constexpr Span s_spans[] = {
     { 51, 1, Cut::Whole, {} },
     { 52, 1, Cut::Whole, { V::DryerPic, V::MeteringRollSpeed, V::RightStatusBar } },
     { 58, 1, Cut::Whole, {}, Effect::LoadEdges },
-    { 59, 4, Cut::Plenums2, { V::PlenumSetpointChild } }, // plenums 6 and 5
-    { 63, 8, Cut::Plenums2, { V::PlenumSetpointChild, V::CustomView } }, // plenums 4 to 1
+    // Setpoints repaint their views for every plenum, configured or not.
+    { 59, 4, Cut::Pairs, { V::PlenumSetpointChild } }, // plenums 6 and 5
+    { 63, 8, Cut::Pairs, { V::PlenumSetpointChild, V::CustomView } }, // plenums 4 to 1
     { 71, 12, Cut::Plenums2, { V::CustomView } },
     { 83, 6, Cut::Whole, {} },
     { 89, 2, Cut::Whole, {} },
@@ -174,6 +176,7 @@ constexpr std::size_t count_units()
         case Cut::Plenums1:
             n += s.size;
             break;
+        case Cut::Pairs:
         case Cut::Plenums2:
             n += s.size / 2u;
             break;
@@ -203,17 +206,19 @@ constexpr std::array<Unit, kUnitCount> make_units()
             for (std::size_t i = 0; i < s.size; ++i)
                 add(s.offset + i, 1, 0);
             break;
+        case Cut::Pairs:
+            for (std::size_t i = 0; i < s.size / 2u; ++i)
+                add(s.offset + 2 * i, 2, 0);
+            break;
         case Cut::Plenums1:
             for (std::size_t i = 0; i < s.size; ++i)
                 add(s.offset + i, 1, plenum_of_entry(i));
             break;
-        case Cut::Plenums2: {
-            // Plenum setpoints 59..70 and temperatures 71..82 both start with plenum 6.
-            std::size_t first = (s.offset - (s.offset >= 71 ? 71u : 59u)) / 2;
+        case Cut::Plenums2:
+            // A whole array starting with plenum 6.
             for (std::size_t i = 0; i < s.size / 2u; ++i)
-                add(s.offset + 2 * i, 2, plenum_of_entry(first + i));
+                add(s.offset + 2 * i, 2, plenum_of_entry(i));
             break;
-        }
         }
     }
     return units;
@@ -482,13 +487,16 @@ private:
             break;
         case Confirm::CounterCommands: {
             std::uint8_t& cmd = m_params.requested[offset::counter_commands];
+            if (pending && *liv == cmd)
+                pending = 0;
+            // A clear request stays pending even while the board echoes it,
+            // until the counter reads zero; then the byte goes once more
+            // without the clear bit, and the echo of that ends it.
             if (cmd & 0x08) {
                 if (StatusImage(m_live).total_bushels_raw() == 0)
                     cmd &= static_cast<std::uint8_t>(~0x08);
                 pending = 1;
             }
-            if (pending && *liv == cmd)
-                pending = 0;
             break;
         }
         case Confirm::KnobBlockKnob:
