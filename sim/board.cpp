@@ -1,0 +1,250 @@
+#include "sim/board.h"
+
+#include "common/crc16.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace halcyr::sim {
+
+namespace off = link::offset;
+
+namespace {
+
+constexpr std::size_t kClockSize = 5;
+
+constexpr std::uint8_t kPrintSummary = 0x20; // byte 219
+constexpr std::uint8_t kRestoreSettings = 0x01; // byte 266
+constexpr std::uint8_t kSaveSettings = 0x02;    // byte 266
+constexpr std::uint8_t kKnobPushToggle = 0x80;  // byte 159
+constexpr std::uint8_t kKnobBoardBits = 0xC0;   // byte 159: only the board changes these
+
+constexpr const char* kStateFileHeader = "dryer-sim saved settings 1";
+
+bool covers(const ParameterItem& item, std::size_t at) { return at >= item.id && at < std::size_t { item.id } + item.count; }
+
+}
+
+std::string format_panel_clock(const PanelClock& c)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "20%02u-%02u-%02u %02u:%02u", unsigned { c[4] }, unsigned { c[3] }, unsigned { c[2] }, unsigned { c[1] }, unsigned { c[0] });
+    return text;
+}
+
+Board::Board(link::ImageBytes& image, Log log)
+    : m_image(image)
+    , m_log(std::move(log))
+{
+}
+
+bool Board::is_parameter_byte(std::size_t at)
+{
+    if (at >= off::panel_clock && at < off::panel_clock + kClockSize)
+        return true;
+    const link::Field* f = link::field_at(at);
+    return f && f->writable;
+}
+
+bool Board::is_saved_byte(std::size_t at)
+{
+    const link::Field* f = link::field_at(at);
+    if (!f || !f->writable)
+        return false;
+    switch (f->offset) {
+    case off::dry_timer:
+    case off::cool_timer:
+    case off::unload_timer:
+    case off::lo_heat_dry_timer:
+    case off::meter_roll_knob:
+    case off::printer_commands:
+    case off::counter_commands:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Board::apply(std::span<const ParameterItem> items)
+{
+    for (const ParameterItem& item : items)
+        apply_item(item);
+}
+
+void Board::apply_item(const ParameterItem& item)
+{
+    for (std::size_t i = 0; i < item.count; ++i) {
+        if (!is_parameter_byte(item.id + i)) {
+            m_log("ignored item for parameter " + std::to_string(item.id) + " (" + std::to_string(item.count)
+                + " bytes): byte " + std::to_string(item.id + i) + " is no parameter");
+            return;
+        }
+    }
+
+    std::uint8_t knob_before = m_image[off::meter_roll_knob];
+    std::copy_n(item.bytes.begin(), item.count, m_image.begin() + item.id);
+
+    if (item.id == off::panel_clock && item.count == kClockSize) {
+        PanelClock c;
+        std::copy_n(item.bytes.begin(), kClockSize, c.begin());
+        m_clock = c;
+    }
+
+    if (covers(item, off::meter_roll_knob)) {
+        // The push toggle changes only when the knob is pushed; the panel
+        // echoes the selector but must not move it.
+        std::uint8_t& knob = m_image[off::meter_roll_knob];
+        knob = static_cast<std::uint8_t>((knob & ~kKnobBoardBits) | (knob_before & kKnobPushToggle));
+    }
+
+    if (covers(item, off::printer_commands + 1) && (m_image[off::printer_commands + 1] & kPrintSummary)) {
+        m_log("print summary");
+        m_image[off::printer_commands + 1] &= static_cast<std::uint8_t>(~kPrintSummary);
+    }
+
+    if (covers(item, off::counter_commands) && (m_image[off::counter_commands] & 0x08)) {
+        // The byte is echoed as sent; the counter stays at 0 for as long as
+        // bit 3 is set (the model holds it there).
+        for (std::size_t i = 0; i < 4; ++i)
+            m_image[off::total_bushels + i] = 0;
+    }
+
+    if (covers(item, off::user_settings)) {
+        std::uint8_t& settings = m_image[off::user_settings];
+        std::uint8_t commands = settings & (kRestoreSettings | kSaveSettings);
+        settings &= static_cast<std::uint8_t>(~(kRestoreSettings | kSaveSettings));
+        if (commands & kSaveSettings)
+            save_settings();
+        if (commands & kRestoreSettings)
+            restore_settings();
+    }
+}
+
+ReplyBytes Board::reply() const
+{
+    ReplyBytes r {};
+    std::copy(m_image.begin(), m_image.end(), r.begin());
+    append_crc16(r, link::kImageSize);
+    return r;
+}
+
+link::ImageBytes Board::snapshot() const
+{
+    link::ImageBytes snapshot {};
+    for (std::size_t at = 0; at < link::kImageSize; ++at)
+        if (is_saved_byte(at))
+            snapshot[at] = m_image[at];
+    snapshot[off::user_settings] &= static_cast<std::uint8_t>(~(kRestoreSettings | kSaveSettings));
+    return snapshot;
+}
+
+void Board::keep_factory_settings()
+{
+    if (!m_saved)
+        m_saved = snapshot();
+}
+
+void Board::save_settings()
+{
+    link::ImageBytes snapshot = this->snapshot();
+    m_saved = snapshot;
+    std::string error;
+    if (!m_state_file.empty() && !write_state_file(snapshot, &error)) {
+        m_log("settings saved in memory only: " + error);
+        return;
+    }
+    m_log(m_state_file.empty() ? "settings saved" : "settings saved to " + m_state_file);
+}
+
+void Board::restore_settings()
+{
+    if (!m_saved) {
+        m_log("restore settings: nothing has been saved");
+        return;
+    }
+    for (std::size_t at = 0; at < link::kImageSize; ++at)
+        if (is_saved_byte(at))
+            m_image[at] = (*m_saved)[at];
+    m_log("settings restored");
+}
+
+bool Board::write_state_file(const link::ImageBytes& snapshot, std::string* error) const
+{
+    // Written beside the target and renamed over it, so a crash leaves
+    // either the old file or the new one.
+    std::string temp = m_state_file + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out) {
+            *error = "cannot write " + temp + ": " + std::strerror(errno);
+            return false;
+        }
+        out << kStateFileHeader << '\n';
+        for (std::size_t at = 0; at < link::kImageSize; ++at)
+            if (is_saved_byte(at))
+                out << at << ' ' << unsigned { snapshot[at] } << '\n';
+        out.flush();
+        if (!out) {
+            *error = "cannot write " + temp;
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), m_state_file.c_str()) != 0) {
+        *error = "cannot rename " + temp + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Board::load_state_file(std::string* error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(m_state_file, ec))
+        return true; // nothing saved yet
+    std::ifstream in(m_state_file);
+    if (!in) {
+        *error = "cannot read " + m_state_file;
+        return false;
+    }
+    link::ImageBytes snapshot {};
+    std::string line;
+    int number = 0;
+    bool header_seen = false;
+    while (std::getline(in, line)) {
+        ++number;
+        auto where = [&] { return m_state_file + " line " + std::to_string(number) + ": "; };
+        if (!header_seen) {
+            if (line != kStateFileHeader) {
+                *error = where() + "not a dryer-sim settings file";
+                return false;
+            }
+            header_seen = true;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        std::istringstream fields(line);
+        long at = -1;
+        long value = -1;
+        std::string rest;
+        if (!(fields >> at >> value) || (fields >> rest) || at < 0 || at >= static_cast<long>(link::kImageSize)
+            || !is_saved_byte(static_cast<std::size_t>(at)) || value < 0 || value > 255) {
+            *error = where() + "expected OFFSET VALUE of a saved setting, got \"" + line + "\"";
+            return false;
+        }
+        snapshot[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
+    }
+    if (!header_seen) {
+        *error = m_state_file + ": empty file";
+        return false;
+    }
+    m_saved = snapshot;
+    return true;
+}
+
+}

@@ -1,0 +1,205 @@
+#include "sim/board.h"
+
+#include "common/crc16.h"
+#include "link/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace halcyr::sim {
+namespace {
+
+namespace off = link::offset;
+
+ParameterItem item(std::uint16_t id, std::vector<std::uint8_t> value)
+{
+    ParameterItem i;
+    i.id = id;
+    i.count = static_cast<std::uint8_t>(value.size());
+    std::copy(value.begin(), value.end(), i.bytes.begin());
+    return i;
+}
+
+class BoardTest : public ::testing::Test {
+protected:
+    BoardTest()
+        : m_board(m_image, [this](const std::string& line) { m_log.push_back(line); })
+    {
+    }
+
+    void apply(std::vector<ParameterItem> items) { m_board.apply(items); }
+    bool logged(const std::string& text) const
+    {
+        for (const std::string& l : m_log)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    link::ImageBytes m_image {};
+    std::vector<std::string> m_log;
+    Board m_board;
+};
+
+TEST_F(BoardTest, ItemsAreReportedBackAtTheirOffset)
+{
+    apply({ item(69, { 0xB4, 0x00 }), item(269, { 2, 30 }), item(3, { 4 }) });
+    EXPECT_EQ(m_image[69], 0xB4);
+    EXPECT_EQ(m_image[70], 0x00);
+    EXPECT_EQ(m_image[269], 2);
+    EXPECT_EQ(m_image[270], 30);
+    EXPECT_EQ(m_image[3], 4);
+}
+
+TEST_F(BoardTest, EveryParameterThePanelSendsIsTaken)
+{
+    // The board and the panel agree on which bytes are parameters: an item
+    // the board ignored would stay pending on the panel for ever.
+    for (const link::ParameterRow& row : link::parameter_rows()) {
+        if (row.id == off::meter_roll_knob)
+            continue; // the knob block has its own rules, tested below
+        SCOPED_TRACE(std::string(row.name));
+        m_image.fill(0);
+        apply({ item(row.id, std::vector<std::uint8_t>(row.count, 0x44)) });
+        for (std::size_t i = 0; i < row.count; ++i)
+            EXPECT_EQ(m_image[row.id + i], 0x44) << "byte " << row.id + i;
+    }
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(BoardTest, ItemsForReportedOnlyBytesAreIgnored)
+{
+    // Warnings and measurements are the board's own; a panel cannot set them.
+    apply({ item(off::warning_id, { 5 }), item(off::plenum_temperatures, { 1, 2 }), item(off::moisture_setpoint - 1, { 9, 9 }) });
+    EXPECT_EQ(m_image[off::warning_id], 0);
+    EXPECT_EQ(m_image[off::plenum_temperatures], 0);
+    EXPECT_EQ(m_image[off::moisture_setpoint - 1], 0) << "an item straddling a reported byte is ignored whole";
+    EXPECT_EQ(m_image[off::moisture_setpoint], 0);
+    EXPECT_TRUE(logged("ignored item for parameter 185"));
+}
+
+TEST_F(BoardTest, PanelClockIsKept)
+{
+    EXPECT_FALSE(m_board.clock());
+    apply({ item(off::panel_clock, { 7, 14, 3, 5, 24 }) });
+    ASSERT_TRUE(m_board.clock());
+    EXPECT_EQ(format_panel_clock(*m_board.clock()), "2024-05-03 14:07");
+    EXPECT_EQ(m_image[off::panel_clock + 1], 14);
+}
+
+TEST_F(BoardTest, SaveThenRestoreBringsBackTheSettingsOnly)
+{
+    apply({ item(69, { 200, 0 }), item(off::dry_timer, { 4, 0 }) });
+    apply({ item(off::user_settings, { 0x82 }) }); // save, SI units
+    EXPECT_TRUE(logged("settings saved"));
+    EXPECT_EQ(m_image[off::user_settings], 0x80) << "command bits are never kept";
+
+    apply({ item(69, { 150, 0 }), item(off::dry_timer, { 1, 0 }), item(off::user_settings, { 0x00 }) });
+    apply({ item(off::user_settings, { 0x01 }) }); // restore
+    EXPECT_TRUE(logged("settings restored"));
+    EXPECT_EQ(m_image[69], 200);
+    EXPECT_EQ(m_image[off::user_settings], 0x80);
+    EXPECT_EQ(m_image[off::dry_timer], 1) << "a running timer is no setting";
+}
+
+TEST_F(BoardTest, RestoreBeforeAnySaveBringsBackTheStartingSettings)
+{
+    m_image[69] = 190;
+    m_board.keep_factory_settings();
+    apply({ item(69, { 120, 0 }) });
+    apply({ item(off::user_settings, { 0x01 }) });
+    EXPECT_EQ(m_image[69], 190);
+}
+
+TEST_F(BoardTest, SavedSettingsSurviveInTheStateFile)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("board_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "saved").string();
+    std::string error;
+
+    m_board.set_state_file(path);
+    ASSERT_TRUE(m_board.load_state_file(&error)) << "no file yet is no error: " << error;
+    apply({ item(69, { 210, 0 }), item(off::user_settings, { 0x02 }) });
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    link::ImageBytes other {};
+    Board restarted(other, [](const std::string&) { });
+    restarted.set_state_file(path);
+    ASSERT_TRUE(restarted.load_state_file(&error)) << error;
+    restarted.apply(std::vector { item(off::user_settings, { 0x01 }) });
+    EXPECT_EQ(other[69], 210);
+
+    std::ofstream(path) << "dryer-sim saved settings 1\n69 210\n185 3\n";
+    EXPECT_FALSE(restarted.load_state_file(&error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(BoardTest, CounterClearZeroesTheCounterAndEchoesTheCommand)
+{
+    m_image[off::total_bushels] = 0x10;
+    m_image[off::total_bushels + 1] = 0x0E;
+    m_image[off::total_bushels + 3] = 0x01;
+    apply({ item(off::counter_commands, { 0x08 }) });
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(m_image[off::total_bushels + i], 0);
+    EXPECT_EQ(m_image[off::counter_commands], 0x08) << "echoed as sent until the panel sends it without bit 3";
+    apply({ item(off::counter_commands, { 0x00 }) });
+    EXPECT_EQ(m_image[off::counter_commands], 0x00);
+}
+
+TEST_F(BoardTest, KnobBlockKeepsThePushToggle)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t before;
+        std::vector<std::uint8_t> value;
+        std::uint8_t after;
+    };
+    const Case cases[] = {
+        { "pushed stays pushed", 0x80, { 0x02, 70, 50, 30 }, 0x82 },
+        { "panel cannot push", 0x00, { 0x81, 70, 50, 30 }, 0x01 },
+        { "bit 6 is cleared", 0x80, { 0x41, 70, 50, 30 }, 0x81 },
+        { "selector alone", 0x80, { 0x00 }, 0x80 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_image[off::meter_roll_knob] = c.before;
+        apply({ item(off::meter_roll_knob, c.value) });
+        EXPECT_EQ(m_image[off::meter_roll_knob], c.after);
+        for (std::size_t i = 1; i < c.value.size(); ++i)
+            EXPECT_EQ(m_image[off::meter_roll_knob + i], c.value[i]);
+    }
+    apply({ item(160, { 11, 22, 33 }) }); // the speeds alone
+    EXPECT_EQ(m_image[off::meter_roll_knob], 0x80);
+    EXPECT_EQ(m_image[162], 33);
+}
+
+TEST_F(BoardTest, PrintSummaryIsACommandNotASetting)
+{
+    apply({ item(off::printer_commands, { 0x00, 0x21 }) });
+    EXPECT_TRUE(logged("print summary"));
+    EXPECT_EQ(m_image[off::printer_commands + 1], 0x01);
+    m_log.clear();
+    apply({ item(off::printer_commands, { 0x00, 0x01 }) });
+    EXPECT_FALSE(logged("print summary"));
+}
+
+TEST_F(BoardTest, ReplyIsTheImageAndItsCrc)
+{
+    m_image[81] = 0x2C;
+    m_image[82] = 0x01;
+    ReplyBytes r = m_board.reply();
+    EXPECT_EQ(r[81], 0x2C);
+    EXPECT_EQ(r[82], 0x01);
+    EXPECT_TRUE(crc16_matches(r));
+}
+
+}
+}

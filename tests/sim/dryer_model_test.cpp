@@ -1,0 +1,236 @@
+#include "sim/dryer_model.h"
+
+#include "sim/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace halcyr::sim {
+namespace {
+
+namespace off = link::offset;
+
+class DryerModelTest : public ::testing::Test {
+protected:
+    DryerModelTest() { m_model.load_defaults(); }
+
+    std::int64_t get(const std::string& field)
+    {
+        std::string error;
+        auto target = resolve_target(field, &error);
+        EXPECT_TRUE(target) << error;
+        return target ? read_target(m_image, *target) : 0;
+    }
+    void set(const std::string& field, std::int64_t value)
+    {
+        std::string error;
+        auto target = resolve_target(field, &error);
+        ASSERT_TRUE(target) << error;
+        write_target(m_image, *target, value);
+    }
+    bool bit(std::size_t at, int b) const { return (m_image[at] >> b) & 1; }
+    // Runs the model the way the simulator does: a tenth of a second at a time.
+    void run_for(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.1)
+            m_model.advance(0.1);
+    }
+
+    link::ImageBytes m_image {};
+    DryerModel m_model { m_image };
+};
+
+TEST_F(DryerModelTest, FreshDryerIsStoppedAndCold)
+{
+    link::StatusImage view(m_image);
+    EXPECT_EQ(view.fan_heater_count(), 2);
+    EXPECT_TRUE(view.continuous_flow());
+    EXPECT_EQ(view.plenum_setpoint(1), 200);
+    EXPECT_EQ(view.plenum_temperature(1), 60);
+    EXPECT_FALSE(bit(off::dryer_flags, 6));
+    EXPECT_EQ(m_image[off::run_flags] & 0xA0, 0xA0) << "not filling";
+    EXPECT_EQ(view.incoming_moisture(), 200);
+    EXPECT_EQ(view.moisture_setpoint(), 155);
+}
+
+TEST_F(DryerModelTest, StartedPlenumsPurgeIgniteAndHoldTheirSetpoint)
+{
+    m_model.start();
+    EXPECT_TRUE(bit(off::dryer_flags, 6));
+    const std::size_t plenum_1 = 5; // entry of plenum 1 in the per-plenum arrays (6 first)
+
+    bool purged = false, ignited = false;
+    for (int i = 0; i < 200; ++i) { // 20 s
+        run_for(0.1);
+        purged |= bit(off::burner_sequence + plenum_1, 0);
+        ignited |= bit(off::burner_sequence + plenum_1, 1);
+    }
+    EXPECT_TRUE(purged);
+    EXPECT_TRUE(ignited);
+    EXPECT_TRUE(bit(off::plenum_sensor_flags + plenum_1, 0)) << "fan running";
+    EXPECT_TRUE(bit(off::plenum_sensor_flags + plenum_1, 1)) << "heat on";
+    EXPECT_TRUE(bit(off::burner_output + plenum_1, 1)) << "burner on";
+
+    run_for(180);
+    int setpoint = link::StatusImage(m_image).plenum_setpoint(1);
+    bool high = false, low = false;
+    for (int i = 0; i < 600; ++i) { // a minute around the setpoint
+        run_for(0.1);
+        int t = static_cast<int>(get("plenum_1_temperature"));
+        EXPECT_NEAR(t, setpoint, 6) << "within the differential, give or take";
+        (bit(off::burner_output + plenum_1, 2) ? high : low) = true;
+    }
+    EXPECT_TRUE(high && low) << "the burner cycles between high and low fire";
+    EXPECT_NEAR(static_cast<int>(get("plenum_2_temperature")), 190, 6);
+    EXPECT_EQ(get("plenum_3_temperature"), 60) << "a dryer with two fan/heaters has no plenum 3";
+    EXPECT_GT(get("grain_temp_1"), 90);
+}
+
+TEST_F(DryerModelTest, StopCoolsDownForTheCoolDownTimer)
+{
+    m_model.start();
+    run_for(60);
+    set("cool_down_timer", 90);
+    m_model.stop();
+
+    EXPECT_FALSE(bit(off::dryer_flags, 6));
+    EXPECT_TRUE(bit(off::dryer_flags, 1));
+    EXPECT_EQ(m_image[off::stop_state] & 0x03, 1);
+    EXPECT_EQ(get("cool_down_time_left"), 90);
+    run_for(30);
+    EXPECT_NEAR(static_cast<double>(get("cool_down_time_left")), 60, 1);
+    EXPECT_TRUE(bit(off::plenum_sensor_flags + 5, 0)) << "fans run on";
+    EXPECT_FALSE(bit(off::burner_output + 5, 1)) << "burners are off";
+
+    run_for(61);
+    EXPECT_EQ(m_model.run_state(), RunState::Stopped);
+    EXPECT_FALSE(bit(off::dryer_flags, 1));
+    EXPECT_EQ(m_image[off::stop_state] & 0x03, 0);
+    EXPECT_FALSE(bit(off::plenum_sensor_flags + 5, 0));
+}
+
+TEST_F(DryerModelTest, AWarningShutsARunningDryerDown)
+{
+    m_model.start();
+    run_for(5);
+    m_model.raise_warning(3, 5); // burner 2 grain overheat
+    EXPECT_EQ(m_model.run_state(), RunState::CoolingDown);
+    m_model.start(); // START offers emergency cooling for a grain overheat
+    EXPECT_TRUE(bit(off::dryer_flags, 4));
+    EXPECT_EQ(m_image[off::warning_node_id], 3);
+    m_model.stop(); // STOP clears the warning and the emergency cooling
+    EXPECT_FALSE(bit(off::dryer_flags, 4));
+    EXPECT_EQ(m_image[off::warning_node_id], 0);
+    EXPECT_EQ(m_model.run_state(), RunState::CoolingDown) << "the cool-down carries on";
+}
+
+TEST_F(DryerModelTest, UnloadingMovesGrainAndCountsBushels)
+{
+    m_model.start();
+    m_model.unload_start(2);
+    run_for(1);
+    auto start_total = get("total_bushels");
+    int bph = static_cast<int>(get("bushels_per_hour"));
+    EXPECT_GT(bph, 500);
+    EXPECT_TRUE(bit(off::run_flags, 6));
+    EXPECT_TRUE(bit(off::unload_flags_b, 0));
+    EXPECT_TRUE(bit(off::output_flags, 3)) << "rolls turning";
+    EXPECT_GT(get("meter_roll_speed"), 0);
+
+    run_for(60);
+    double grown = static_cast<double>(get("total_bushels") - start_total); // bushels x 3600
+    EXPECT_NEAR(grown / 3600, bph / 60.0, bph / 60.0 * 0.2) << "a minute's worth at the reported rate";
+
+    set("counter_commands", 0x08); // the panel clears the counter
+    run_for(5);
+    EXPECT_EQ(get("total_bushels"), 0) << "held at zero while the clear command stands";
+    set("counter_commands", 0);
+    run_for(5);
+    EXPECT_GT(get("total_bushels"), 0);
+
+    m_model.unload_stop();
+    run_for(1);
+    EXPECT_TRUE(bit(off::unload_flags, 0)) << "clean-out running";
+    EXPECT_NEAR(static_cast<double>(get("unload_cleanout_time")), 29, 1);
+    EXPECT_EQ(get("bushels_per_hour"), 0);
+    run_for(30);
+    EXPECT_FALSE(bit(off::run_flags, 6));
+    EXPECT_FALSE(bit(off::unload_flags, 0));
+}
+
+TEST_F(DryerModelTest, ContinuousFlowFillsWhenItCallsForGrain)
+{
+    set("load_startup_delay", 10);
+    m_model.start(); // the column starts half full
+    run_for(1);
+    EXPECT_FALSE(bit(off::run_flags, 7)) << "filling";
+    EXPECT_TRUE(bit(off::load_flags, 0)) << "the fill is timed";
+    EXPECT_FALSE(bit(off::output_flags, 7)) << "the load motor waits for its delay";
+    EXPECT_NEAR(static_cast<double>(get("out_of_grain_time_left")), 8 * 60 - 1, 1);
+    run_for(10);
+    EXPECT_TRUE(bit(off::output_flags, 7)) << "load running";
+    run_for(60);
+    EXPECT_EQ(m_image[off::run_flags] & 0xA0, 0xA0) << "full again";
+    EXPECT_FALSE(bit(off::output_flags, 7));
+}
+
+TEST_F(DryerModelTest, AFillThatTakesTooLongStopsTheDryer)
+{
+    set("out_of_grain_timer", 5);
+    set("load_startup_delay", 10);
+    m_model.start();
+    run_for(6);
+    EXPECT_EQ(m_image[off::warning_node_id], 14);
+    EXPECT_EQ(m_image[off::warning_id], 8);
+    EXPECT_EQ(m_model.run_state(), RunState::CoolingDown);
+}
+
+TEST_F(DryerModelTest, StagedBatchRunsItsTimersThroughTheStages)
+{
+    set("drying_mode", 1);
+    set("dry_timer_setpoint", 20);
+    set("cool_timer_setpoint", 10);
+    set("unload_timer_setpoint", 10);
+    set("load_startup_delay", 0);
+    m_model.start();
+    EXPECT_EQ(m_model.batch_stage(), BatchStage::Fill);
+    run_for(25); // fill from half full
+    ASSERT_EQ(m_model.batch_stage(), BatchStage::Dry);
+    EXPECT_LT(get("dry_timer"), 20);
+    EXPECT_EQ(get("cool_timer"), 10) << "waits at its setpoint";
+    run_for(20);
+    ASSERT_EQ(m_model.batch_stage(), BatchStage::Cool);
+    EXPECT_EQ(get("dry_timer"), 0);
+    run_for(10);
+    ASSERT_EQ(m_model.batch_stage(), BatchStage::Unload);
+    EXPECT_TRUE(bit(off::run_flags, 6));
+    run_for(10);
+    EXPECT_EQ(m_model.batch_stage(), BatchStage::Fill);
+    EXPECT_EQ(get("batch_count"), 1);
+    EXPECT_EQ(get("dry_timer"), 20) << "reloaded for the next batch";
+    EXPECT_GT(get("batch_avg_incoming_moisture"), 150);
+}
+
+TEST_F(DryerModelTest, ValuesWrittenFromOutsideAreWhereTheModelCarriesOn)
+{
+    set("plenum_1_temperature", 300);
+    set("cool_down_timer", 100);
+    run_for(1);
+    auto t = get("plenum_1_temperature");
+    EXPECT_LE(t, 300);
+    EXPECT_GE(t, 295) << "cools from 300, does not jump back to ambient";
+
+    set("drying_mode", 1);
+    set("load_startup_delay", 0);
+    set("dry_timer_setpoint", 300);
+    m_model.start();
+    run_for(25);
+    ASSERT_EQ(m_model.batch_stage(), BatchStage::Dry);
+    set("dry_timer", 42); // the panel reloads the running timer
+    run_for(2);
+    EXPECT_NEAR(static_cast<double>(get("dry_timer")), 40, 1);
+}
+
+}
+}

@@ -1,0 +1,240 @@
+// Starts the real dryer-sim and talks to it as the panel and a test script
+// would: through its pseudo-terminal and its control socket.
+
+#include "common/crc16.h"
+#include "link/parameters.h"
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace halcyr::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous: only a machine that stands still fails these.
+constexpr auto kTimeout = 10s;
+
+template <typename Pred>
+bool wait_until(Pred pred)
+{
+    auto end = Clock::now() + kTimeout;
+    while (Clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return pred();
+}
+
+class DryerSimProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/dryer_sim_test_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        stop();
+        if (!m_dir.empty())
+            fs::remove_all(m_dir);
+    }
+
+    void start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), DRYER_SIM_PATH);
+        std::string out = (m_dir / "stdout").string();
+        std::string err = (m_dir / "stderr").string();
+        m_pid = ::fork();
+        ASSERT_GE(m_pid, 0);
+        if (m_pid == 0) {
+            int in = ::open("/dev/null", O_RDONLY);
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+
+    // The exit status once the process has ended by itself.
+    std::optional<int> wait_exit()
+    {
+        int status = 0;
+        bool done = wait_until([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
+        if (!done)
+            return std::nullopt;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::optional<int> stop()
+    {
+        if (m_pid <= 0)
+            return std::nullopt;
+        ::kill(m_pid, SIGTERM);
+        auto status = wait_exit();
+        if (!status && m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        return status;
+    }
+
+    std::string read_file(const fs::path& p) const
+    {
+        std::ifstream in(p);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+
+    fs::path m_dir;
+    pid_t m_pid = -1;
+};
+
+// Reads exactly `count` bytes, or what came before the time-out.
+std::vector<std::uint8_t> read_reply(platform::TermiosPort& port, std::size_t count)
+{
+    std::vector<std::uint8_t> got;
+    auto end = Clock::now() + kTimeout;
+    while (got.size() < count && Clock::now() < end) {
+        pollfd p { port.fd(), POLLIN, 0 };
+        ::poll(&p, 1, 100);
+        std::uint8_t buf[512];
+        std::size_t n = port.read_available(std::span(buf, std::min(sizeof buf, count - got.size())));
+        got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+class ControlClient {
+public:
+    bool connect(const std::string& path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~ControlClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    std::string command(const std::string& line)
+    {
+        std::string text = line + "\n";
+        if (::write(m_fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return "(write failed)";
+        std::string reply;
+        auto end = Clock::now() + kTimeout;
+        char ch = 0;
+        while (Clock::now() < end) {
+            pollfd p { m_fd, POLLIN, 0 };
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            if (::read(m_fd, &ch, 1) != 1 || ch == '\n')
+                break;
+            reply += ch;
+        }
+        return reply;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+TEST_F(DryerSimProcess, AnswersThePanelAndObeysTheControlSocket)
+{
+    fs::path link = m_dir / "link";
+    fs::path control = m_dir / "control";
+    fs::path frames = m_dir / "frames.log";
+    // Model frozen: what the test sets is exactly what comes back.
+    start({ "--pty", link.string(), "--control", control.string(), "--log-frames", frames.string(), "--speed", "0" });
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link) && fs::exists(control); })) << read_file(m_dir / "stderr");
+    EXPECT_EQ(fs::status(control).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    std::string error;
+    auto port = platform::TermiosPort::open(link.string(), &error);
+    ASSERT_TRUE(port) << error;
+
+    ASSERT_TRUE(port->write(link::kIdleFrame));
+    auto reply = read_reply(*port, 302);
+    ASSERT_EQ(reply.size(), 302u);
+    EXPECT_TRUE(crc16_matches(reply));
+
+    ControlClient client;
+    ASSERT_TRUE(client.connect(control.string()));
+    EXPECT_EQ(client.command("set plenum_1_temperature 300"), "ok");
+    EXPECT_EQ(client.command("set nothing 1"), "error unknown field \"nothing\"");
+
+    ASSERT_TRUE(port->write(link::kIdleFrame));
+    reply = read_reply(*port, 302);
+    ASSERT_EQ(reply.size(), 302u);
+    EXPECT_TRUE(crc16_matches(reply));
+    EXPECT_EQ(reply[81], 0x2C);
+    EXPECT_EQ(reply[82], 0x01);
+
+    ASSERT_TRUE(wait_until([&] { return read_file(frames).find("\n", read_file(frames).find("\n") + 1) != std::string::npos; }));
+    std::string log = read_file(frames);
+    EXPECT_TRUE(std::regex_search(log, std::regex("^[0-9]+\\.[0-9]{3} 07 00 00 00 00 91 C0\n[0-9]+\\.[0-9]{3} 07 00 00 00 00 91 C0\n$")))
+        << log;
+
+    port.reset();
+    EXPECT_EQ(stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link is removed on exit";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(control))) << "the socket is removed on exit";
+}
+
+TEST_F(DryerSimProcess, RefusesToReplaceAFileThatIsNoSymlink)
+{
+    fs::path link = m_dir / "link";
+    std::ofstream(link) << "precious\n";
+    start({ "--pty", link.string() });
+    EXPECT_EQ(wait_exit(), 1);
+    EXPECT_EQ(read_file(link), "precious\n");
+    EXPECT_NE(read_file(m_dir / "stderr").find("not a symlink"), std::string::npos);
+}
+
+TEST_F(DryerSimProcess, ABadScenarioStopsTheStartWithItsLineNumber)
+{
+    fs::path scenario = m_dir / "scenario.txt";
+    std::ofstream(scenario) << "# fine\nat 1s start\nat 2s explode\n";
+    start({ "--pty", (m_dir / "link").string(), "--scenario", scenario.string() });
+    EXPECT_EQ(wait_exit(), 2);
+    EXPECT_NE(read_file(m_dir / "stderr").find("line 3: unknown command \"explode\""), std::string::npos)
+        << read_file(m_dir / "stderr");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / "link"))) << "nothing was set up";
+}
+
+}
+}
