@@ -1,0 +1,149 @@
+// One poll cycle's work on the link thread: read the reply, check its CRC,
+// decode it, assemble the next request and write it. The cycle must not
+// touch the heap, so every benchmark reports the allocations it saw.
+
+#include "common/crc16.h"
+#include "link/parameters.h"
+#include "link/poll_cycle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> s_allocations { 0 };
+
+}
+
+void* operator new(std::size_t size)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace halcyr;
+using namespace halcyr::link;
+
+// A port that hands out one of two prepared replies in turn and swallows writes.
+class BenchPort final : public platform::SerialTransport {
+public:
+    std::array<std::array<std::uint8_t, kReplySize>, 2> replies {};
+    bool alternate = false;
+
+    std::size_t read_available(std::span<std::uint8_t> buffer) override
+    {
+        const auto& r = replies[alternate ? (m_turn++ & 1) : 0];
+        std::copy(r.begin(), r.end(), buffer.begin());
+        return r.size();
+    }
+    void purge() override { }
+    bool write(std::span<const std::uint8_t> bytes) override
+    {
+        benchmark::DoNotOptimize(bytes.data());
+        return true;
+    }
+
+private:
+    unsigned m_turn = 0;
+};
+
+std::array<std::uint8_t, kReplySize> make_reply(std::uint8_t seed)
+{
+    std::array<std::uint8_t, kReplySize> r {};
+    for (std::size_t i = 0; i < kImageSize; ++i)
+        r[i] = static_cast<std::uint8_t>(seed + i * 7);
+    r[offset::fan_heater_index] = seed & 1 ? 4 : 1;
+    append_crc16(r, kImageSize);
+    return r;
+}
+
+void report_allocations(benchmark::State& state, std::size_t before)
+{
+    state.counters["allocs_per_cycle"] = benchmark::Counter(
+        static_cast<double>(s_allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PollCycleUnchangedImage(benchmark::State& state)
+{
+    LinkState link;
+    BenchPort port;
+    port.replies[0] = make_reply(1);
+    PollCycle cycle(link, port);
+    cycle.run_once(); // the first image changes everything; measure the steady state
+    std::size_t before = s_allocations.load();
+    for (auto _ : state)
+        cycle.run_once();
+    report_allocations(state, before);
+}
+BENCHMARK(BM_PollCycleUnchangedImage);
+
+void BM_PollCycleEveryFieldChanged(benchmark::State& state)
+{
+    LinkState link;
+    BenchPort port;
+    port.replies[0] = make_reply(1);
+    port.replies[1] = make_reply(2);
+    for (std::size_t i = 0; i < kImageSize; ++i)
+        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
+    append_crc16(port.replies[1], kImageSize);
+    port.alternate = true;
+    PollCycle cycle(link, port);
+    std::size_t before = s_allocations.load();
+    for (auto _ : state)
+        cycle.run_once();
+    report_allocations(state, before);
+}
+BENCHMARK(BM_PollCycleEveryFieldChanged);
+
+void BM_PollCycleEveryRowPending(benchmark::State& state)
+{
+    LinkState link;
+    BenchPort port;
+    port.replies[0] = make_reply(1);
+    PollCycle cycle(link, port);
+    std::size_t before = s_allocations.load();
+    for (auto _ : state) {
+        link.with_lock([](SharedLinkData& d) { d.params.pending.fill(1); });
+        cycle.run_once();
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_PollCycleEveryRowPending);
+
+void BM_AssembleLargestFrame(benchmark::State& state)
+{
+    ParameterState params;
+    params.pending.fill(1);
+    ImageBytes live {};
+    std::array<std::uint8_t, kRequestBufferSize> frame {};
+    std::size_t before = s_allocations.load();
+    for (auto _ : state) {
+        AssembledRequest r = assemble_request(params, live, frame);
+        benchmark::DoNotOptimize(r.length);
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_AssembleLargestFrame);
+
+void BM_Crc16Reply(benchmark::State& state)
+{
+    auto reply = make_reply(3);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc16(std::span<const std::uint8_t>(reply).first(kImageSize)));
+}
+BENCHMARK(BM_Crc16Reply);
+
+}
+
+BENCHMARK_MAIN();

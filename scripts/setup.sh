@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the missing Debian packages of scripts/packages.txt and builds
+# everything into build/ (or $BUILD_DIR). Sourced by the other scripts.
+set -euo pipefail
+
+HALCYR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$HALCYR_ROOT/build}
+
+install_missing_packages() {
+    local wanted=() missing=()
+    mapfile -t wanted < <(grep -v '^\s*#' "$HALCYR_ROOT/scripts/packages.txt" | sed '/^\s*$/d')
+    for pkg in "${wanted[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+    cmake -S "$HALCYR_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+    cmake --build "$BUILD_DIR" --parallel
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    install_missing_packages
+    build_all "$@"
+fi
