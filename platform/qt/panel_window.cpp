@@ -1,0 +1,85 @@
+#include "platform/qt/panel_window.h"
+
+#include "platform/qt/painter_canvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace halcyr::ui {
+
+class PanelWindow::ClientArea final : public QWidget {
+public:
+    explicit ClientArea(PanelWindow* owner)
+        : QWidget(owner)
+        , m_owner(owner)
+    {
+        // The whole area is drawn on every paint: no erase, no flicker.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_buffer.size() != size())
+            m_buffer = QPixmap(size());
+        {
+            QPainter p(&m_buffer);
+            gfx::PainterCanvas canvas(p);
+            canvas.fill_rect({ 0, 0, width(), height() }, m_owner->m_spec.background);
+            m_owner->paint_client(canvas);
+        }
+        QPainter screen(this);
+        screen.drawPixmap(event->rect(), m_buffer, event->rect());
+    }
+
+private:
+    PanelWindow* m_owner;
+    QPixmap m_buffer;
+};
+
+PanelWindow::PanelWindow(const PanelWindowSpec& spec, QWidget* parent)
+    : QWidget(parent)
+    , m_spec(spec)
+    , m_title(spec.caption)
+{
+    setObjectName(spec.class_name);
+    setGeometry(spec.geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_client = new ClientArea(this);
+    int top = kEdge + (spec.caption_bar ? kCaptionHeight : 0);
+    m_client->setGeometry(kEdge, top, spec.geometry.width() - 2 * kEdge, spec.geometry.height() - top - kEdge);
+}
+
+QSize PanelWindow::client_size() const { return m_client->size(); }
+
+void PanelWindow::set_title(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    update(QRect(0, 0, width(), kEdge + kCaptionHeight));
+}
+
+void PanelWindow::paint_client(gfx::Canvas&) { }
+
+void PanelWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // Sunken edge: dark above and left, light below and right.
+    p.fillRect(rect(), QColor(128, 128, 128));
+    p.fillRect(QRect(1, 1, width() - 1, height() - 1), QColor(255, 255, 255));
+    p.fillRect(QRect(1, 1, width() - 2, height() - 2), QColor(64, 64, 64));
+    if (!m_spec.caption_bar)
+        return;
+    QRect bar(kEdge, kEdge, width() - 2 * kEdge, kCaptionHeight);
+    QLinearGradient g(bar.topLeft(), bar.topRight());
+    g.setColorAt(0, QColor(0, 40, 110));
+    g.setColorAt(1, QColor(40, 110, 190));
+    p.fillRect(bar, g);
+    p.setPen(Qt::white);
+    p.setFont(gfx::panel_font({ 14, 700 }));
+    p.drawText(bar.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_title);
+}
+
+}

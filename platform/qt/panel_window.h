@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace halcyr::ui {
+
+struct PanelWindowSpec {
+    QString class_name;  // the window class, also the widget's object name
+    QString caption;     // the title, shown when the window has a caption bar
+    QRect geometry;      // in the main window
+    bool caption_bar = false;
+    gfx::Color background = gfx::colors::black;
+};
+
+// A window of the panel's layout: a plain rectangle with a sunken edge or a
+// captioned window, whose client area paints off screen through the Canvas
+// and is copied to the screen in one go, so nothing flickers. Controls of
+// the window are children of client().
+class PanelWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kEdge = 2;
+    static constexpr int kCaptionHeight = 18;
+
+    PanelWindow(const PanelWindowSpec& spec, QWidget* parent);
+
+    QWidget* client() const { return m_client; }
+    QSize client_size() const;
+    QString title() const { return m_title; }
+    void set_title(const QString& title);
+    const PanelWindowSpec& spec() const { return m_spec; }
+
+    // Repaint the client area.
+    void repaint_client() { m_client->update(); }
+    void repaint_client(const QRect& rect) { m_client->update(rect); }
+
+protected:
+    // Draws the client area; the canvas has been filled with the background.
+    virtual void paint_client(gfx::Canvas& canvas);
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    class ClientArea;
+    friend class ClientArea;
+
+    PanelWindowSpec m_spec;
+    QString m_title;
+    QWidget* m_client;
+};
+
+}

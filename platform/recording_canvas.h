@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace halcyr::gfx {
+
+// A canvas that keeps the list of calls, so tests say what was drawn where
+// instead of sampling pixels.
+class RecordingCanvas final : public Canvas {
+public:
+    struct FillRect {
+        Rect rect;
+        Color color;
+        bool operator==(const FillRect&) const = default;
+    };
+    struct Line {
+        Point from, to;
+        int width;
+        Color color;
+        bool operator==(const Line&) const = default;
+    };
+    struct Polyline {
+        std::vector<Point> points;
+        int width;
+        Color color;
+        bool operator==(const Polyline&) const = default;
+    };
+    struct DottedLine {
+        Point from, to;
+        Color color;
+        bool operator==(const DottedLine&) const = default;
+    };
+    struct Frame {
+        Rect rect;
+        int width;
+        Color color;
+        bool operator==(const Frame&) const = default;
+    };
+    struct Pixel {
+        Point at;
+        Color color;
+        bool operator==(const Pixel&) const = default;
+    };
+    struct Bitmap {
+        int id;
+        Point at;
+        bool operator==(const Bitmap&) const = default;
+    };
+    struct Text {
+        Rect rect;
+        std::string text;
+        TextStyle style;
+        bool operator==(const Text&) const = default;
+    };
+    using Call = std::variant<FillRect, Line, Polyline, DottedLine, Frame, Pixel, Bitmap, Text>;
+
+    void fill_rect(Rect rect, Color color) override { m_calls.push_back(FillRect { rect, color }); }
+    void draw_line(Point from, Point to, int width, Color color) override { m_calls.push_back(Line { from, to, width, color }); }
+    void draw_polyline(std::span<const Point> points, int width, Color color) override
+    {
+        m_calls.push_back(Polyline { { points.begin(), points.end() }, width, color });
+    }
+    void draw_dotted_line(Point from, Point to, Color color) override { m_calls.push_back(DottedLine { from, to, color }); }
+    void draw_frame(Rect rect, int width, Color color) override { m_calls.push_back(Frame { rect, width, color }); }
+    void set_pixel(Point at, Color color) override { m_calls.push_back(Pixel { at, color }); }
+    void draw_bitmap(int bitmap_id, Point at) override { m_calls.push_back(Bitmap { bitmap_id, at }); }
+    void draw_text(Rect rect, std::string_view text, const TextStyle& style) override
+    {
+        m_calls.push_back(Text { rect, std::string(text), style });
+    }
+
+    const std::vector<Call>& calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
+
+    // Every call of one kind, in order.
+    template<typename T>
+    std::vector<T> all() const
+    {
+        std::vector<T> out;
+        for (const Call& c : m_calls)
+            if (const T* t = std::get_if<T>(&c))
+                out.push_back(*t);
+        return out;
+    }
+    std::vector<Text> texts() const { return all<Text>(); }
+    // The first text drawn with exactly these characters.
+    std::optional<Text> find_text(std::string_view text) const;
+    bool has_text(std::string_view text) const { return find_text(text).has_value(); }
+
+private:
+    std::vector<Call> m_calls;
+};
+
+}

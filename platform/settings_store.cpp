@@ -1,0 +1,75 @@
+#include "platform/settings_store.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace halcyr::platform {
+
+namespace fs = std::filesystem;
+
+SettingsStore::SettingsStore(fs::path file)
+    : m_file(std::move(file))
+{
+}
+
+bool SettingsStore::load()
+{
+    m_values.clear();
+    std::ifstream in(m_file);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        std::string name = line.substr(0, eq);
+        std::string text = line.substr(eq + 1);
+        char* end = nullptr;
+        unsigned long v = std::strtoul(text.c_str(), &end, 0);
+        if (text.empty() || *end != '\0' || v > 0xFF)
+            continue;
+        m_values[name] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> SettingsStore::value(const std::string& name) const
+{
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool SettingsStore::save(const std::string& name, std::uint8_t value)
+{
+    m_values[name] = value;
+    std::error_code ec;
+    fs::create_directories(m_file.parent_path(), ec);
+    fs::path temp = m_file;
+    temp += ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out)
+            return false;
+        for (const auto& [n, v] : m_values)
+            out << n << '=' << static_cast<unsigned>(v) << '\n';
+        out.flush();
+        if (!out)
+            return false;
+    }
+    int fd = ::open(temp.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    fs::rename(temp, m_file, ec);
+    return !ec;
+}
+
+}
