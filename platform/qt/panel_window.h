@@ -3,6 +3,7 @@
 #include "platform/canvas.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 namespace halcyr::ui {
@@ -33,6 +34,10 @@ public:
     void set_title(const QString& title);
     const PanelWindowSpec& spec() const { return m_spec; }
 
+    // The texts drawn at the last paint of the client area, in drawing
+    // order: what the operator reads, for tests and the automation socket.
+    const QStringList& drawn_texts() const { return m_drawn_texts; }
+
     // Repaint the client area.
     void repaint_client() { m_client->update(); }
     void repaint_client(const QRect& rect) { m_client->update(rect); }
@@ -49,6 +54,7 @@ private:
     PanelWindowSpec m_spec;
     QString m_title;
     QWidget* m_client;
+    QStringList m_drawn_texts;
 };
 
 }

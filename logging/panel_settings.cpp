@@ -1,0 +1,29 @@
+#include "logging/panel_settings.h"
+
+#include <cstdio>
+
+namespace halcyr::logging {
+
+PanelSettings restore_panel_settings(platform::SettingsStore& store)
+{
+    PanelSettings s;
+    if (!store.load())
+        return s;
+    if (auto v = store.value(kGraphHorizontalScale))
+        s.graph_horizontal_scale = *v < 4 ? *v : 0;
+    if (auto v = store.value(kGraphTracesOnOff))
+        s.graph_traces = *v & 0x3F;
+    if (auto v = store.value(kTempDataLogSampleTime))
+        s.sample_time_minutes = *v <= 15 ? *v : 5;
+    if (auto v = store.value(kScreenViewSelection))
+        s.graph_view = *v == 1;
+    return s;
+}
+
+void save_panel_setting(platform::SettingsStore& store, const char* name, std::uint8_t value)
+{
+    if (!store.save(name, value))
+        std::fprintf(stderr, "panel settings: cannot write %s\n", store.file().c_str());
+}
+
+}

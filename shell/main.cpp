@@ -1,0 +1,93 @@
+#include "link/link.h"
+#include "link/link_state.h"
+#include "logging/panel_settings.h"
+#include "platform/clock.h"
+#include "platform/panel_paths.h"
+#include "platform/settings_store.h"
+#include "resources/bitmap_store.h"
+#include "shell/main_window.h"
+#include "shell/options.h"
+#include "shell/single_instance.h"
+#include "shell/status_link_listener.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace halcyr;
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = shell::parse_options(args, error);
+    if (!options) {
+        std::fprintf(stderr, "HalcyrDryer: %s\n%s", error.c_str(), shell::usage_text());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(shell::usage_text(), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
+    resources::init_resources();
+
+    std::filesystem::path root = options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root);
+    QDir().mkpath(QString::fromStdString(root.string()));
+    std::optional<std::filesystem::path> usb;
+    if (options->usb)
+        usb = *options->usb;
+    platform::PanelPaths paths(root, usb);
+
+    shell::SingleInstance instance(QString::fromStdString(root.string()));
+    if (!instance.claim()) {
+        std::fprintf(stderr, "HalcyrDryer: already running for %s; brought it to the front\n", root.c_str());
+        return 0;
+    }
+
+    platform::SettingsStore store(root / "panel-settings.ini");
+    logging::PanelSettings settings = logging::restore_panel_settings(store);
+
+    link::LinkState link_state;
+    shell::StatusLinkListener listener;
+    link::Link link(link_state, &listener);
+    platform::SystemClock clock;
+    shell::QtPromptsHolder prompts;
+
+    shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings,
+        [](link::WarningPair w) {
+            // FIXME: the shutdown history stores it; until then it is logged.
+            std::fprintf(stderr, "shutdown history: warning %02X%02X recorded\n", w.node_id, w.warning_id);
+        } };
+    shell::MainWindow window(context);
+    listener.attach(&window);
+
+    if (!link.start_link(options->port))
+        std::fprintf(stderr, "HalcyrDryer: %s; the link will show as lost\n", link.error().c_str());
+    window.start_timers();
+
+    QString platform_name = QGuiApplication::platformName();
+    if (options->fullscreen || platform_name == QLatin1String("eglfs") || platform_name == QLatin1String("linuxfb"))
+        window.showFullScreen();
+    else
+        window.show();
+    window.raise();
+    window.activateWindow();
+    QObject::connect(&instance, &shell::SingleInstance::raise_requested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+
+    shell::start_automation_and_screenshot(window, *options);
+
+    int code = app.exec();
+    listener.attach(nullptr);
+    link.stop();
+    return code;
+}

@@ -1,0 +1,221 @@
+#include "shell/main_window.h"
+
+#include "platform/qt/controls.h"
+#include "platform/qt/painter_canvas.h"
+#include "shell/layout.h"
+#include "shell/view_window.h"
+
+#include <QPainter>
+
+#include <cstdio>
+
+namespace halcyr::shell {
+
+namespace {
+
+struct MenuButton {
+    const char* caption;
+    int command;
+    int x;
+    int normal_bitmap;
+    int pressed_bitmap;
+};
+
+constexpr MenuButton kMenuButtons[] = {
+    { "TIMERS", command::kTimers, 20, 111, 110 },
+    { "TEMPS", command::kTemps, 144, 109, 108 },
+    { "SETUP", command::kSetup, 268, 107, 106 },
+    { "VIEW", command::kView, 392, 113, 112 },
+    { "MISC", command::kMisc, 516, 105, 104 },
+};
+constexpr int kMenuButtonY = 427;
+constexpr int kMiscTimeOnlyBitmap = 320;
+
+}
+
+MainWindow::MainWindow(ShellContext& context)
+    : QWidget(nullptr)
+    , m_context(context)
+    , m_timers(context.link_state, *this)
+{
+    setObjectName(QStringLiteral("HalcyrDryer"));
+    setWindowTitle(QStringLiteral("Halcyr Dryer"));
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    create_menu_buttons();
+    create_windows();
+    relayout();
+
+    m_timer_175.setInterval(PanelTimers::kPollMs);
+    m_timer_1s.setInterval(PanelTimers::kSecondMs);
+    m_timer_100.setInterval(PanelTimers::kFastMs);
+    m_timer_175.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer_175, &QTimer::timeout, this, [this] {
+        m_timers.tick_175ms();
+        run_deferred_commands();
+    });
+    connect(&m_timer_1s, &QTimer::timeout, this, [this] {
+        m_timers.tick_1s(m_context.clock.local_time());
+        update_misc_button();
+        run_deferred_commands();
+    });
+    connect(&m_timer_100, &QTimer::timeout, this, [this] {
+        m_timers.tick_100ms();
+        run_deferred_commands();
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::start_timers()
+{
+    m_timer_175.start();
+    m_timer_1s.start();
+    m_timer_100.start();
+}
+
+void MainWindow::create_menu_buttons()
+{
+    for (std::size_t i = 0; i < std::size(kMenuButtons); ++i) {
+        const MenuButton& b = kMenuButtons[i];
+        auto* button = new ui::BitmapButton(b.command, b.normal_bitmap, b.pressed_bitmap, this);
+        button->setObjectName(QStringLiteral("%1_BUTTON").arg(QLatin1String(b.caption)));
+        button->setText(QString::fromLatin1(b.caption));
+        button->setGeometry(b.x, kMenuButtonY, 105, 40);
+        connect(button, &QAbstractButton::clicked, this, [this, id = b.command] { run_command(id); });
+        m_menu_buttons[i] = button;
+    }
+}
+
+void MainWindow::create_windows()
+{
+    for (const WindowLayoutRow& row : window_layout()) {
+        auto* window = new ViewWindow(row.spec, this);
+        window->setVisible(row.initially_shown);
+        m_windows[static_cast<std::size_t>(row.id)] = window;
+    }
+    // The menu buttons sit on the button bar.
+    for (ui::BitmapButton* b : m_menu_buttons)
+        b->raise();
+}
+
+ui::PanelWindow* MainWindow::panel_window(PanelWindowId id) const { return m_windows[static_cast<std::size_t>(id)]; }
+
+void MainWindow::relayout()
+{
+    link::StatusImage image = m_context.link_state.live_image();
+    bool view_bit = image.bit(link::offset::user_settings, 6);
+    HomeLayout layout = home_layout(image.drying_mode(), view_bit);
+    panel_window(PanelWindowId::Graph)->setVisible(layout.graph);
+    panel_window(PanelWindowId::AverageValues)->setVisible(layout.status_chart);
+    panel_window(PanelWindowId::CustomView)->setVisible(layout.plenums_view);
+    panel_window(PanelWindowId::BatchDrying)->setVisible(layout.batch_timers);
+    // Alarms stay above everything else.
+    if (ui::PanelWindow* w = panel_window(PanelWindowId::Warning); w->isVisible())
+        w->raise();
+}
+
+void MainWindow::run_command(int id)
+{
+    switch (id) {
+    case command::kTimers:
+    case command::kTemps:
+    case command::kSetup:
+    case command::kView:
+    case command::kMisc:
+    case command::kMeteringRollScreen:
+    case command::kDefaultsSwitchPrompt:
+        // FIXME: the selection windows and the editors behind these commands
+        // are still empty; until they exist the commands show nothing.
+        std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::take_decode(const link::DecodeResult& result)
+{
+    repaint_views(result.repaint);
+    if (result.relayout)
+        relayout();
+    if (result.record_warning && m_context.record_warning)
+        m_context.record_warning(*result.record_warning);
+    update_misc_button();
+    run_deferred_commands();
+}
+
+void MainWindow::repaint_views(link::ViewSet views)
+{
+    using link::View;
+    struct Target {
+        View view;
+        PanelWindowId window;
+    };
+    static constexpr Target kTargets[] = {
+        { View::CustomView, PanelWindowId::CustomView },
+        { View::BatchDrying, PanelWindowId::BatchDrying },
+        { View::SetupSelection, PanelWindowId::SetupSelection },
+        { View::RightStatusBar, PanelWindowId::RightStatusBar },
+        { View::AverageValues, PanelWindowId::AverageValues },
+        { View::DryerPic, PanelWindowId::DryerPic },
+    };
+    for (const Target& t : kTargets)
+        if (views.contains(t.view))
+            panel_window(t.window)->repaint_client();
+}
+
+void MainWindow::run_deferred_commands()
+{
+    if (m_context.link_state.take_open_metering_roll_screen())
+        run_command(command::kMeteringRollScreen);
+    if (m_context.link_state.take_open_defaults_switch_prompt())
+        run_command(command::kDefaultsSwitchPrompt);
+}
+
+void MainWindow::update_misc_button()
+{
+    bool time_only = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    const MenuButton& misc = kMenuButtons[4];
+    m_menu_buttons[4]->set_bitmaps(time_only ? kMiscTimeOnlyBitmap : misc.normal_bitmap, misc.pressed_bitmap);
+}
+
+void MainWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    gfx::PainterCanvas canvas(p);
+    canvas.fill_rect({ 0, 0, width(), height() }, gfx::colors::black);
+    // Normally covered by the views.
+    canvas.draw_text({ 25, 250, 200, 300 }, "BETA VERSION OF SOFTWARE", { { 16, 400 }, gfx::colors::red });
+}
+
+void MainWindow::signal_poll() { m_context.link.signal_poll(); }
+
+void MainWindow::repaint_status_bar() { panel_window(PanelWindowId::RightStatusBar)->repaint_client(); }
+
+void MainWindow::repaint_warning_window() { panel_window(PanelWindowId::Warning)->repaint_client(); }
+
+void MainWindow::repaint_warning_band() { panel_window(PanelWindowId::Warning)->repaint_client(QRect(105, 65, 155, 10)); }
+
+void MainWindow::repaint_plenums_view() { panel_window(PanelWindowId::CustomView)->repaint_client(); }
+
+void MainWindow::repaint_status_chart() { panel_window(PanelWindowId::AverageValues)->repaint_client(); }
+
+void MainWindow::show_warning_window(bool show)
+{
+    ui::PanelWindow* w = panel_window(PanelWindowId::Warning);
+    if (show && !w->isVisible()) {
+        w->show();
+        w->raise();
+    } else if (!show && w->isVisible()) {
+        w->hide();
+    }
+}
+
+void MainWindow::close_help_dialog_unless_from_history() { }
+
+void MainWindow::advance_door_animation() { }
+
+void MainWindow::animate_system_picture() { panel_window(PanelWindowId::DryerPic)->repaint_client(); }
+
+}

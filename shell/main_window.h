@@ -1,0 +1,107 @@
+#pragma once
+
+#include "link/decoder.h"
+#include "link/link.h"
+#include "link/link_state.h"
+#include "logging/panel_settings.h"
+#include "platform/clock.h"
+#include "platform/panel_paths.h"
+#include "platform/prompts.h"
+#include "shell/panel_timers.h"
+#include "shell/window_specs.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace halcyr::ui {
+class BitmapButton;
+class PanelWindow;
+}
+
+namespace halcyr::shell {
+
+// What the main window works with; all of it outlives the window.
+struct ShellContext {
+    link::LinkState& link_state;
+    link::Link& link;
+    platform::Prompts& prompts;
+    platform::PanelPaths& paths;
+    const platform::Clock& clock;
+    logging::PanelSettings& settings;
+    // A new warning for the shutdown history.
+    std::function<void(link::WarningPair)> record_warning;
+};
+
+// Main menu commands.
+namespace command {
+constexpr int kTimers = 0x8801;
+constexpr int kTemps = 0x8802;
+constexpr int kSetup = 0x8803;
+constexpr int kView = 0x8804;
+constexpr int kMisc = 0x8805;
+constexpr int kMeteringRollScreen = 0x8806;
+constexpr int kDefaultsSwitchPrompt = 0x8807;
+}
+
+// The frame of the home screen: the five menu buttons, every window of the
+// layout (created once, then only shown and hidden), the three timers, and
+// the commands behind the buttons.
+class MainWindow final : public QWidget, private TimerHost {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    explicit MainWindow(ShellContext& context);
+    ~MainWindow() override;
+
+    // Starts the timers: the panel is running from here on.
+    void start_timers();
+
+    // Shows and hides the right-hand views by drying mode and view selection.
+    void relayout();
+
+    // Carries out a menu or decoder command.
+    void run_command(int id);
+
+    // Takes the result of a decode from the link thread (queued to this thread).
+    void take_decode(const link::DecodeResult& result);
+
+    ui::PanelWindow* panel_window(PanelWindowId id) const;
+    PanelTimers& timers() { return m_timers; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void create_windows();
+    void create_menu_buttons();
+    void run_deferred_commands();
+    void update_misc_button();
+    void repaint_views(link::ViewSet views);
+
+    // TimerHost
+    void signal_poll() override;
+    void repaint_status_bar() override;
+    void repaint_warning_window() override;
+    void repaint_warning_band() override;
+    void repaint_plenums_view() override;
+    void repaint_status_chart() override;
+    void show_warning_window(bool show) override;
+    void close_help_dialog_unless_from_history() override;
+    void advance_door_animation() override;
+    void animate_system_picture() override;
+
+    ShellContext& m_context;
+    PanelTimers m_timers;
+    std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
+    std::array<ui::BitmapButton*, 5> m_menu_buttons {};
+    QTimer m_timer_175;
+    QTimer m_timer_1s;
+    QTimer m_timer_100;
+};
+
+}

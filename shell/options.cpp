@@ -1,0 +1,72 @@
+#include "shell/options.h"
+
+#include <cstdlib>
+
+namespace halcyr::shell {
+
+const char* usage_text()
+{
+    return "Usage: HalcyrDryer [options]\n"
+           "\n"
+           "The operator panel of the grain dryer.\n"
+           "\n"
+           "  --port PATH           serial device of the Display I/O board (default /dev/ttyS0)\n"
+           "  --root DIR            panel root folder holding \"Hard Disk\" (default\n"
+           "                        $XDG_DATA_HOME/halcyr-dryer or ~/.local/share/halcyr-dryer)\n"
+           "  --usb DIR             folder of the USB flash card (default ROOT/Hard Disk2)\n"
+           "  --fullscreen          fill the screen (also on the eglfs and linuxfb platforms)\n"
+           "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
+           "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
+           "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)
+{
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--port" || a == "--root" || a == "--usb" || a == "--automation" || a == "--screenshot"
+            || a == "--screenshot-delay") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (a == "--port")
+                o.port = *v;
+            else if (a == "--root")
+                o.root = *v;
+            else if (a == "--usb")
+                o.usb = *v;
+            else if (a == "--automation")
+                o.automation_socket = *v;
+            else if (a == "--screenshot")
+                o.screenshot = *v;
+            else {
+                char* end = nullptr;
+                double seconds = std::strtod(v->c_str(), &end);
+                if (*end != '\0' || seconds < 0 || seconds > 3600) {
+                    error = "--screenshot-delay takes seconds from 0 to 3600";
+                    return std::nullopt;
+                }
+                o.screenshot_delay_ms = static_cast<int>(seconds * 1000);
+            }
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}

@@ -1,0 +1,78 @@
+#include "shell/panel_timers.h"
+
+namespace halcyr::shell {
+
+PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host)
+    : m_link(link)
+    , m_host(host)
+{
+}
+
+void PanelTimers::tick_175ms()
+{
+    m_host.repaint_status_bar();
+
+    // Blink: off for three ticks, on for five (525 ms off, 875 ms on).
+    m_blink_counter = (m_blink_counter + 1) % 8;
+    bool changed = false;
+    if (m_blink_counter == 0 && m_blink_on) {
+        m_blink_on = false;
+        changed = true;
+    } else if (m_blink_counter == 3 && !m_blink_on) {
+        m_blink_on = true;
+        changed = true;
+    }
+    if (changed && m_link.live_image().warning_present())
+        m_host.repaint_warning_window();
+
+    // The link thread runs on every second tick: one poll each 350 ms.
+    ++m_poll_tick_counter;
+    if (m_poll_tick_counter % 2 == 0)
+        m_host.signal_poll();
+
+    if (m_hardware_changed) {
+        if (m_hardware_refresh_countdown > 0) {
+            --m_hardware_refresh_countdown;
+        } else {
+            m_hardware_changed = false;
+            m_hardware_refresh_countdown = 25;
+            m_host.repaint_plenums_view();
+        }
+    }
+}
+
+void PanelTimers::tick_1s(const platform::LocalTime& now)
+{
+    // Panel clock to the board, warning history hold-off, link watchdog.
+    m_link.one_second_tick(now);
+
+    m_host.repaint_status_chart();
+
+    if (m_chart_scroll_hold > 0)
+        --m_chart_scroll_hold;
+}
+
+void PanelTimers::tick_100ms()
+{
+    link::StatusImage image = m_link.live_image();
+    if (!image.warning_present() && m_link.link_is_up()) {
+        m_host.close_help_dialog_unless_from_history();
+        m_host.show_warning_window(false);
+    } else {
+        m_host.show_warning_window(true);
+        if (image.warning_node_id() == 14 && image.warning_id() == 5)
+            m_host.advance_door_animation();
+    }
+
+    // Every 300 ms the link-lost bar may step; while the link is lost this
+    // repaint is also what renews the reconnect request.
+    if (++m_warning_refresh_counter >= 3) {
+        m_warning_refresh_counter = 0;
+        m_bar_step_request = true;
+        m_host.repaint_warning_band();
+    }
+
+    m_host.animate_system_picture();
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "link/link_state.h"
+#include "platform/clock.h"
+
+#include <cstdint>
+
+namespace halcyr::shell {
+
+// What the three periodic timers do to the windows; the main window does
+// it, tests record it.
+class TimerHost {
+public:
+    virtual ~TimerHost() = default;
+
+    virtual void signal_poll() = 0;
+    virtual void repaint_status_bar() = 0;
+    virtual void repaint_warning_window() = 0;
+    // The band of the link-lost bar, (105, 65)-(260, 75) of the warning window.
+    virtual void repaint_warning_band() = 0;
+    virtual void repaint_plenums_view() = 0;
+    virtual void repaint_status_chart() = 0;
+    virtual void show_warning_window(bool show) = 0;
+    // The help dialog closes by itself when the warning clears, unless it was
+    // opened from the shutdown history.
+    virtual void close_help_dialog_unless_from_history() = 0;
+    // The door of warning 0E05: next picture in the open help dialog.
+    virtual void advance_door_animation() = 0;
+    // One step of the system picture's animation, then its repaint.
+    virtual void animate_system_picture() = 0;
+};
+
+// Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
+// work in each tick. Qt-free: the program calls the ticks from its timers,
+// tests call them directly.
+class PanelTimers {
+public:
+    static constexpr int kPollMs = 175;
+    static constexpr int kSecondMs = 1000;
+    static constexpr int kFastMs = 100;
+
+    PanelTimers(link::LinkState& link, TimerHost& host);
+
+    void tick_175ms();
+    void tick_1s(const platform::LocalTime& now);
+    void tick_100ms();
+
+    bool blink_on() const { return m_blink_on; }
+    // Set every 300 ms; the link-lost screen takes it to move its bar.
+    bool& bar_step_request() { return m_bar_step_request; }
+
+    // The hardware setup asks for a plenums repaint once the board has had
+    // time to report the new configuration.
+    void set_hardware_changed() { m_hardware_changed = true; }
+
+    // The status chart keeps a scrolled-back position while this runs down.
+    std::uint32_t chart_scroll_hold() const { return m_chart_scroll_hold; }
+    void set_chart_scroll_hold(std::uint32_t seconds) { m_chart_scroll_hold = seconds; }
+
+private:
+    link::LinkState& m_link;
+    TimerHost& m_host;
+
+    unsigned m_blink_counter = 0;
+    bool m_blink_on = false;
+    unsigned m_poll_tick_counter = 0;
+    bool m_hardware_changed = false;
+    unsigned m_hardware_refresh_countdown = 25;
+    std::uint32_t m_chart_scroll_hold = 0;
+    unsigned m_warning_refresh_counter = 0;
+    bool m_bar_step_request = false;
+};
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/qt/panel_window.h"
+
+#include <functional>
+
+namespace halcyr::shell {
+
+// A layout window whose client area is one view: a function of state drawn
+// on the canvas at every paint.
+class ViewWindow final : public ui::PanelWindow {
+public:
+    using Painter = std::function<void(gfx::Canvas&)>;
+
+    ViewWindow(const ui::PanelWindowSpec& spec, QWidget* parent, Painter painter = {})
+        : PanelWindow(spec, parent)
+        , m_painter(std::move(painter))
+    {
+    }
+
+    void set_painter(Painter painter) { m_painter = std::move(painter); }
+
+protected:
+    void paint_client(gfx::Canvas& canvas) override
+    {
+        if (m_painter)
+            m_painter(canvas);
+    }
+
+private:
+    Painter m_painter;
+};
+
+}
