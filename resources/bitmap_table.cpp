@@ -16,7 +16,12 @@ constexpr BitmapInfo s_bitmaps[] = {
     { 111, 105, 40, "TIMERS button" },
     { 112, 105, 40, "VIEW button, pressed" },
     { 113, 105, 40, "VIEW button" },
+    { 204, 200, 50, "WARNING HELP button, pressed" },
+    { 205, 200, 50, "WARNING HELP button" },
+    { 259, 100, 75, "link-lost picture, left: the panel, link broken" },
+    { 260, 100, 124, "link-lost picture, right: the dryer, no answer" },
     { 320, 105, 40, "MISC button while the batch runs on time only" },
+    { 517, 100, 92, "warning picture: warning triangle" },
 };
 
 }

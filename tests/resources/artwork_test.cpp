@@ -1,0 +1,129 @@
+// The artwork: every bitmap of the table has an SVG drawn at exactly the
+// table's size, no SVG lies about without a table entry, and the pressed
+// face of each button is darker than its normal face.
+
+#include "resources/bitmap_store.h"
+#include "resources/bitmap_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSet>
+#include <QSvgRenderer>
+
+namespace halcyr::resources {
+namespace {
+
+// One application for the whole program, never destroyed: the bitmap store
+// keeps its pixmaps until exit, and they must not outlive the application.
+void ensure_app()
+{
+    static int argc = 1;
+    static char name[] = "resources_tests";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QGuiApplication(argc, argv);
+        init_resources();
+        return a;
+    }();
+    (void)app;
+}
+
+QString svg_path(int id) { return QStringLiteral(":/bitmaps/%1.svg").arg(id); }
+
+QImage render(int id)
+{
+    return BitmapStore::instance().pixmap(id).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+double mean_lightness(const QImage& image)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.alpha() < 128)
+                continue;
+            sum += c.lightnessF();
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+class Artwork : public ::testing::Test {
+protected:
+    void SetUp() override { ensure_app(); }
+};
+
+TEST(BitmapTable, IdsAreUnique)
+{
+    QSet<int> seen;
+    for (const BitmapInfo& b : bitmap_table()) {
+        EXPECT_FALSE(seen.contains(b.id)) << "id " << b.id << " twice";
+        seen.insert(b.id);
+    }
+}
+
+TEST_F(Artwork, EveryBitmapHasAnSvgOfExactlyItsSize)
+{
+    for (const BitmapInfo& b : bitmap_table()) {
+        SCOPED_TRACE(b.id);
+        ASSERT_TRUE(BitmapStore::instance().has_artwork(b.id));
+        QSvgRenderer svg(svg_path(b.id));
+        ASSERT_TRUE(svg.isValid());
+        EXPECT_EQ(svg.viewBoxF(), QRectF(0, 0, b.width, b.height));
+        EXPECT_EQ(svg.defaultSize(), QSize(b.width, b.height));
+    }
+}
+
+TEST_F(Artwork, EveryBitmapDrawsSomethingInsideItsBox)
+{
+    for (const BitmapInfo& b : bitmap_table()) {
+        SCOPED_TRACE(b.id);
+        QImage image = render(b.id);
+        ASSERT_EQ(image.size(), QSize(b.width, b.height));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0;
+        // At least a tenth of the box: a picture drawn outside its view box
+        // or a file with nothing in it fails.
+        EXPECT_GT(opaque, b.width * b.height / 10);
+    }
+}
+
+TEST_F(Artwork, EverySvgFileBelongsToATableEntry)
+{
+    const QStringList files = QDir(QStringLiteral(":/bitmaps")).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(file.endsWith(QLatin1String(".svg")));
+        bool ok = false;
+        int id = file.chopped(4).toInt(&ok);
+        ASSERT_TRUE(ok);
+        EXPECT_NE(find_bitmap(id), nullptr);
+    }
+}
+
+TEST_F(Artwork, PressedFacesAreDarkerThanNormalFaces)
+{
+    struct Pair { int normal, pressed; };
+    const Pair buttons[] = {
+        { 111, 110 }, { 109, 108 }, { 107, 106 }, { 113, 112 }, { 105, 104 }, { 205, 204 },
+    };
+    for (const Pair& p : buttons) {
+        SCOPED_TRACE(p.normal);
+        QImage normal = render(p.normal);
+        QImage pressed = render(p.pressed);
+        ASSERT_EQ(normal.size(), pressed.size());
+        EXPECT_LT(mean_lightness(pressed), mean_lightness(normal) - 0.03);
+    }
+}
+
+}
+}
