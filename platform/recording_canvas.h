@@ -59,19 +59,19 @@ public:
     };
     using Call = std::variant<FillRect, Line, Polyline, DottedLine, Frame, Pixel, Bitmap, Text>;
 
-    void fill_rect(Rect rect, Color color) override { m_calls.push_back(FillRect { rect, color }); }
-    void draw_line(Point from, Point to, int width, Color color) override { m_calls.push_back(Line { from, to, width, color }); }
+    void fill_rect(Rect rect, Color color) override { m_calls.emplace_back(FillRect { rect, color }); }
+    void draw_line(Point from, Point to, int width, Color color) override { m_calls.emplace_back(Line { from, to, width, color }); }
     void draw_polyline(std::span<const Point> points, int width, Color color) override
     {
-        m_calls.push_back(Polyline { { points.begin(), points.end() }, width, color });
+        m_calls.emplace_back(Polyline { { points.begin(), points.end() }, width, color });
     }
-    void draw_dotted_line(Point from, Point to, Color color) override { m_calls.push_back(DottedLine { from, to, color }); }
-    void draw_frame(Rect rect, int width, Color color) override { m_calls.push_back(Frame { rect, width, color }); }
-    void set_pixel(Point at, Color color) override { m_calls.push_back(Pixel { at, color }); }
-    void draw_bitmap(int bitmap_id, Point at) override { m_calls.push_back(Bitmap { bitmap_id, at }); }
+    void draw_dotted_line(Point from, Point to, Color color) override { m_calls.emplace_back(DottedLine { from, to, color }); }
+    void draw_frame(Rect rect, int width, Color color) override { m_calls.emplace_back(Frame { rect, width, color }); }
+    void set_pixel(Point at, Color color) override { m_calls.emplace_back(Pixel { at, color }); }
+    void draw_bitmap(int bitmap_id, Point at) override { m_calls.emplace_back(Bitmap { bitmap_id, at }); }
     void draw_text(Rect rect, std::string_view text, const TextStyle& style) override
     {
-        m_calls.push_back(Text { rect, std::string(text), style });
+        m_calls.emplace_back(Text { rect, std::string(text), style });
     }
 
     const std::vector<Call>& calls() const { return m_calls; }

@@ -113,11 +113,19 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
     case VAlign::Bottom: flags |= Qt::AlignBottom; break;
     }
     flags |= style.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    m_painter.setFont(panel_font(style.font));
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QFont font = panel_font(style.font);
+    // Our face runs a little wider than the panel's: a one-line text that
+    // would overrun its rectangle is narrowed to fit, down to 85 %.
+    if (!style.wrap && r.width() > 0) {
+        const int advance = QFontMetrics(font).horizontalAdvance(qtext);
+        if (advance > r.width())
+            font.setStretch(std::max(85, r.width() * 100 / advance));
+    }
+    m_painter.setFont(font);
     m_painter.setPen(to_qcolor(style.color));
     // Like the panel, a text is not clipped to its rectangle.
-    m_painter.drawText(QRect(r.left, r.top, r.width(), r.height()), flags | Qt::TextDontClip,
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    m_painter.drawText(QRect(r.left, r.top, r.width(), r.height()), flags | Qt::TextDontClip, qtext);
 }
 
 }

@@ -1,0 +1,335 @@
+#include "platform/qt/automation_commands.h"
+
+#include "platform/qt/controls.h"
+#include "platform/qt/panel_window.h"
+#include "platform/qt/qt_prompts.h"
+#include "platform/qt/screenshot.h"
+#include "platform/qt/window_stack.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <climits>
+#include <optional>
+
+namespace halcyr::ui {
+
+namespace {
+
+QString ok(const QString& rest = {}) { return rest.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + rest; }
+QString error(const QString& reason) { return QStringLiteral("error ") + reason; }
+QString usage(const char* form) { return error(QStringLiteral("usage: %1").arg(QLatin1String(form))); }
+
+// A control id: decimal, or hexadecimal after 0x. Zero is no control's id.
+std::optional<int> parse_id(const QString& text)
+{
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const QStringView digits = QStringView(text).mid(hex ? 2 : 0);
+    if (digits.isEmpty() || digits.size() > (hex ? 8 : 10))
+        return std::nullopt;
+    for (QChar c : digits)
+        if (!(c.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(c))) || c.unicode() > 127)
+            return std::nullopt;
+    bool valid = false;
+    const qulonglong value = digits.toULongLong(&valid, hex ? 16 : 10);
+    if (!valid || value == 0 || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// The modal window that keeps the operator from touching `control`, if any.
+QWidget* blocking_window(const QWidget* control)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return nullptr;
+    // Windows opened from the modal window itself stay usable.
+    for (const QWidget* w = control->window(); w; w = w->parentWidget())
+        if (w == modal)
+            return nullptr;
+    return modal;
+}
+
+QString window_name(const QWidget* window)
+{
+    return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName();
+}
+
+// Visible panel windows under `parent`, bottom first: Qt keeps a widget's
+// children in stacking order, and a window is under the windows inside it.
+void collect_panel_windows(const QWidget* parent, QStringList& out)
+{
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisible())
+            continue;
+        if (auto* panel = qobject_cast<PanelWindow*>(w))
+            out << window_name(panel) + QLatin1Char(' ') + quoted(panel->title());
+        collect_panel_windows(w, out);
+    }
+}
+
+std::optional<QString> text_of(const QWidget* control)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(control); view && view->model()) {
+        const QAbstractItemModel* model = view->model();
+        auto* list = qobject_cast<const QListView*>(view);
+        const int column = list ? list->modelColumn() : 0;
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            rows << model->index(row, column, view->rootIndex()).data(Qt::DisplayRole).toString();
+        return rows.join(QLatin1Char('\n'));
+    }
+    if (auto* panel = qobject_cast<const PanelWindow*>(control))
+        return panel->title();
+    if (control->isWindow())
+        return control->windowTitle();
+    return std::nullopt;
+}
+
+std::optional<QMessageBox::StandardButton> button_named(const QString& word)
+{
+    if (word == QLatin1String("yes"))
+        return QMessageBox::Yes;
+    if (word == QLatin1String("no"))
+        return QMessageBox::No;
+    if (word == QLatin1String("ok"))
+        return QMessageBox::Ok;
+    if (word == QLatin1String("cancel"))
+        return QMessageBox::Cancel;
+    if (word == QLatin1String("retry"))
+        return QMessageBox::Retry;
+    return std::nullopt;
+}
+
+// Runs `action` on the next turn of the event loop, unless `context` is gone by then.
+template<typename Action>
+void later(QObject* context, Action action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+
+}
+
+QString quoted(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default: out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+AutomationCommands::AutomationCommands(QWidget* main_window)
+    : m_main_window(main_window)
+{
+}
+
+QString AutomationCommands::execute(const QString& line)
+{
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    const QString command = space < 0 ? line : line.left(space);
+    const QString rest = space < 0 ? QString() : line.mid(space + 1);
+    const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+
+    auto one_arg = [&](const char* form, auto handler) { return args.size() == 1 ? handler(args[0]) : usage(form); };
+    auto no_arg = [&](const char* form, auto handler) { return args.isEmpty() ? handler() : usage(form); };
+
+    if (command == QLatin1String("click"))
+        return one_arg("click ID", [this](const QString& a) { return click(a); });
+    if (command == QLatin1String("press"))
+        return one_arg("press ID", [this](const QString& a) { return press(a); });
+    if (command == QLatin1String("release"))
+        return one_arg("release ID", [this](const QString& a) { return release(a); });
+    if (command == QLatin1String("answer"))
+        return one_arg("answer yes|no|ok|cancel|retry", [this](const QString& a) { return answer(a); });
+    if (command == QLatin1String("text"))
+        return one_arg("text ID", [this](const QString& a) { return text(a); });
+    if (command == QLatin1String("texts"))
+        return one_arg("texts WINDOW", [this](const QString& a) { return texts(a); });
+    if (command == QLatin1String("windows"))
+        return no_arg("windows", [this] { return windows(); });
+    if (command == QLatin1String("prompt"))
+        return no_arg("prompt", [this] { return prompt(); });
+    if (command == QLatin1String("shot"))
+        return rest.isEmpty() ? usage("shot PATH") : shot(rest);
+    if (command == QLatin1String("help"))
+        return no_arg("help", [] {
+            return ok(QStringLiteral("commands: click ID | press ID | release ID | answer yes|no|ok|cancel|retry | windows | "
+                                     "prompt | shot PATH | text ID | texts WINDOW | help (ID decimal or 0x hex)"));
+        });
+    return error(QStringLiteral("unknown command %1").arg(quoted(command)));
+}
+
+AutomationCommands::Found AutomationCommands::visible_control(const QString& id_text) const
+{
+    const std::optional<int> id = parse_id(id_text);
+    if (!id)
+        return { nullptr, QStringLiteral("bad control id %1").arg(quoted(id_text)) };
+    // With a modal window open its controls come first, so a dialog's OK
+    // wins over a twin id elsewhere.
+    QWidget* control = nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        control = find_control(modal, *id);
+    if (!control || !control->isVisible())
+        control = find_control_anywhere(*id);
+    if (!control || !control->isVisible())
+        return { nullptr, QStringLiteral("no visible control %1").arg(id_text) };
+    return { control, {} };
+}
+
+AutomationCommands::Found AutomationCommands::usable_button(const QString& id_text) const
+{
+    Found found = visible_control(id_text);
+    if (!found.control)
+        return found;
+    if (!qobject_cast<QAbstractButton*>(found.control))
+        return { nullptr, QStringLiteral("control %1 is not a button").arg(id_text) };
+    if (!found.control->isEnabled())
+        return { nullptr, QStringLiteral("control %1 is disabled").arg(id_text) };
+    if (QWidget* modal = blocking_window(found.control))
+        return { nullptr, QStringLiteral("control %1 is behind the modal window %2").arg(id_text, window_name(modal)) };
+    return found;
+}
+
+QString AutomationCommands::click(const QString& id_text)
+{
+    Found found = usable_button(id_text);
+    if (!found.control)
+        return error(found.error);
+    auto* button = static_cast<QAbstractButton*>(found.control);
+    later(button, [button] { button->click(); });
+    return ok();
+}
+
+QString AutomationCommands::press(const QString& id_text)
+{
+    Found found = usable_button(id_text);
+    if (!found.control)
+        return error(found.error);
+    auto* button = static_cast<QAbstractButton*>(found.control);
+    if (std::find(m_held.begin(), m_held.end(), button) == m_held.end())
+        m_held.emplace_back(button);
+    later(button, [button] {
+        button->setDown(true);
+        emit button->pressed();
+    });
+    return ok();
+}
+
+QString AutomationCommands::release(const QString& id_text)
+{
+    std::erase_if(m_held, [](const QPointer<QAbstractButton>& b) { return b.isNull(); });
+    // A held button is let go wherever it is now: hidden, disabled or under
+    // a dialog its press opened, a finger lifting off it still releases it.
+    const std::optional<int> id = parse_id(id_text);
+    auto held = std::find_if(m_held.begin(), m_held.end(), [&](const auto& b) { return id && control_id(b) == *id; });
+    QAbstractButton* button = nullptr;
+    const bool was_held = held != m_held.end();
+    if (was_held) {
+        button = *held;
+        m_held.erase(held);
+    } else {
+        Found found = usable_button(id_text);
+        if (!found.control)
+            return error(found.error);
+        button = static_cast<QAbstractButton*>(found.control);
+    }
+    later(button, [button, was_held] {
+        button->setDown(false);
+        emit button->released();
+        if (was_held) {
+            if (button->isCheckable())
+                button->setChecked(!button->isChecked());
+            emit button->clicked(button->isChecked());
+        }
+    });
+    return ok();
+}
+
+QString AutomationCommands::answer(const QString& word)
+{
+    const std::optional<QMessageBox::StandardButton> which = button_named(word);
+    if (!which)
+        return usage("answer yes|no|ok|cancel|retry");
+    QMessageBox* box = open_message_box();
+    if (!box)
+        return error(QStringLiteral("no message box is open"));
+    QAbstractButton* button = box->button(*which);
+    if (!button)
+        return error(QStringLiteral("the message box has no %1 button").arg(word));
+    later(button, [button] { button->click(); });
+    return ok();
+}
+
+QString AutomationCommands::windows() const
+{
+    QStringList shown;
+    if (m_main_window && m_main_window->isVisible())
+        collect_panel_windows(m_main_window, shown);
+    for (const QWidget* dialog : stacked_dialogs(m_main_window))
+        shown << window_name(dialog) + QLatin1Char(' ') + quoted(dialog->windowTitle());
+    return ok(shown.join(QLatin1String(" | ")));
+}
+
+QString AutomationCommands::prompt() const
+{
+    const QMessageBox* box = open_message_box();
+    if (!box)
+        return ok(QStringLiteral("none"));
+    return ok(quoted(box->windowTitle()) + QLatin1Char(' ') + quoted(prompt_text(box)));
+}
+
+QString AutomationCommands::shot(const QString& path) const
+{
+    QString why;
+    if (!save_screenshot(m_main_window, path, &why))
+        return error(why);
+    return ok(path);
+}
+
+QString AutomationCommands::text(const QString& id_text) const
+{
+    Found found = visible_control(id_text);
+    if (!found.control)
+        return error(found.error);
+    const std::optional<QString> shown = text_of(found.control);
+    if (!shown)
+        return error(QStringLiteral("control %1 has no text").arg(id_text));
+    return ok(quoted(*shown));
+}
+
+QString AutomationCommands::texts(const QString& name) const
+{
+    // What the operator reads in a panel window: the texts of its last paint.
+    for (PanelWindow* panel : m_main_window->findChildren<PanelWindow*>(name)) {
+        QStringList shown;
+        for (const QString& t : panel->drawn_texts())
+            shown << quoted(t);
+        return ok(shown.join(QLatin1Char(' ')));
+    }
+    return error(QStringLiteral("no window %1").arg(name));
+}
+
+}

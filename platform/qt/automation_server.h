@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/qt/automation_commands.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace halcyr::ui {
+
+// The automation socket: a Unix socket on which end-to-end tests and demos
+// drive the panel with the commands of AutomationCommands, one per line,
+// several clients at once. Only the panel's user may connect (mode 0600).
+class AutomationServer final : public QObject {
+    Q_OBJECT
+public:
+    // A longer line is refused and its connection closed.
+    static constexpr qsizetype kMaxLineLength = 4096;
+
+    explicit AutomationServer(QWidget* main_window, QObject* parent = nullptr);
+    ~AutomationServer() override;
+
+    // Listens on the socket file `path`. A socket left behind by an earlier
+    // run is replaced; anything else at the path, or a socket some program
+    // still listens on, is left alone and refused. False, with the reason in
+    // `error`, when it cannot listen.
+    bool start(const QString& path, QString* error = nullptr);
+    // Closes every connection and removes the socket file.
+    void stop();
+
+    bool is_listening() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+
+private:
+    class Connection;
+
+    void accept_connections();
+
+    AutomationCommands m_commands;
+    QString m_path;
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    QObject* m_connections = nullptr;
+};
+
+}

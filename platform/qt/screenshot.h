@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+namespace halcyr::ui {
+
+// The panel's screen as the operator sees it: the main window, with every
+// visible dialog and message box drawn over it at its place. Parts of them
+// outside the main window are cut off. A null image without a main window.
+QImage take_screenshot(QWidget* main_window);
+
+// Saves take_screenshot() as a PNG file at `path`, replacing it whole or
+// not at all. False, with the reason in `error`, when it cannot.
+bool save_screenshot(QWidget* main_window, const QString& path, QString* error = nullptr);
+
+}
