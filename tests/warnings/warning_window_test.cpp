@@ -1,0 +1,261 @@
+#include "fakes/scripted_prompts.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/panel_window.h"
+#include "qt_app.h"
+#include "temp_folder.h"
+#include "warnings/qt/help_dialog.h"
+#include "warnings/qt/warning_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+#include <functional>
+
+namespace halcyr::warnings {
+namespace {
+
+using platform::PromptAnswer;
+
+std::string bmp_bytes(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes.toStdString();
+}
+
+// A BMP header that claims a picture of 100000 x 100000 pixels and holds none.
+std::string huge_bmp_header()
+{
+    std::string b(54, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 100000);
+    b[26] = 1;  // planes
+    b[28] = 24; // bits per pixel
+    return b;
+}
+
+class WarningWindowTest : public ::testing::Test {
+protected:
+    void set_warning(std::uint8_t node, std::uint8_t id)
+    {
+        link.with_lock([&](link::SharedLinkData& d) {
+            d.live[link::offset::warning_node_id] = node;
+            d.live[link::offset::warning_id] = id;
+        });
+    }
+    void lose_link()
+    {
+        while (link.link_is_up())
+            link.link_watchdog_tick();
+    }
+    void write_picture(const std::string& name, QColor color, QSize size = { 500, 400 })
+    {
+        root.write("Hard Disk/WarningBitmaps/" + name, bmp_bytes(size, color));
+    }
+    QStringList list_entries(QWidget* dialog)
+    {
+        auto* list = qobject_cast<QListWidget*>(ui::find_control(dialog, HelpDialog::kListId));
+        QStringList out;
+        for (int i = 0; list && i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    bool help_closed() { return window.help_dialog() == nullptr; }
+
+    QApplication& app = testing::qt_app(); // before any widget
+    testing::TempFolder root;
+    platform::PanelPaths paths { root.path() };
+    link::LinkState link;
+    PlainDisplayFlags flags;
+    fakes::ScriptedPrompts prompts;
+    QWidget main_window;
+    WarningWindow window { { link, flags, prompts, paths }, &main_window };
+};
+
+TEST_F(WarningWindowTest, IsTheWarningWindowWithItsHelpButton)
+{
+    EXPECT_EQ(window.objectName(), "WARNING_WINDOW");
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 430, 325));
+    EXPECT_EQ(window.title(), " WARNING - DRYER SHUTTING DOWN! - 05");
+    auto* button = qobject_cast<ui::BitmapButton*>(ui::find_control(&window, 34884));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), window.client());
+    EXPECT_EQ(button->geometry(), QRect(110, 125, 200, 50));
+    EXPECT_EQ(button->normal_bitmap(), 205);
+}
+
+TEST_F(WarningWindowTest, PaintSetsTheTitleAndAsksForAReconnectWhileTheLinkIsLost)
+{
+    set_warning(14, 5);
+    window.grab();
+    EXPECT_EQ(window.title(), " WARNING - DRYER SHUTTING DOWN!");
+    EXPECT_FALSE(link.reconnect_requested());
+
+    lose_link();
+    window.grab();
+    EXPECT_EQ(window.title(), " CONNECTION TO DRYER LOST!");
+    EXPECT_TRUE(link.take_reconnect_request());
+}
+
+TEST_F(WarningWindowTest, HelpButtonOpensTheCurrentWarningsPage)
+{
+    write_picture("NID_02_WARNING_ID_07.bmp", Qt::darkGreen);
+    root.write("Hard Disk/WarningBitmaps/NID_02_WARNING_ID_07.txt", "CHECK THE FAN\tBELT.\r\nCLEAN THE SCREEN.\r\n");
+    set_warning(5, 7);
+    main_window.show();
+    window.show();
+
+    qobject_cast<QAbstractButton*>(ui::find_control(&window, 34884))->click();
+    HelpDialog* help = window.help_dialog();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->objectName(), "HELP_DIALOG");
+    EXPECT_EQ(help->windowTitle(), "Shutdown Help File - 34");
+    EXPECT_EQ(help->help_warning(), (WarningPair { 5, 7 }));
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(list_entries(help), (QStringList { "CHECK THE FAN    BELT.", "CLEAN THE SCREEN." }));
+
+    const QImage shown = help->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::darkGreen));
+    EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(WarningWindowTest, HelpClosesWhenTheWarningClearsUnlessOpenedFromTheHistory)
+{
+    set_warning(15, 2);
+    write_picture("NID_15_WARNING_ID_02.bmp", Qt::blue);
+
+    window.open_help({ 15, 2 }, &window, false);
+    window.close_help_unless_from_history();
+    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+
+    QWidget history;
+    window.open_help({ 15, 2 }, &history, true);
+    window.close_help_unless_from_history();
+    QApplication::processEvents();
+    ASSERT_NE(window.help_dialog(), nullptr);
+    EXPECT_TRUE(window.help_dialog()->isVisible());
+    EXPECT_TRUE(window.help_from_history());
+
+    window.help_dialog()->close_help();
+    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    EXPECT_FALSE(window.help_from_history()) << "the flag goes with the page";
+}
+
+TEST_F(WarningWindowTest, MissingPictureAsksAgainOnRetryAndCancelCloses)
+{
+    root.write("Hard Disk/WarningBitmaps/NID_15_WARNING_ID_02.txt", "MAX DRYING TIME.\r\n");
+    prompts.then_answer(PromptAnswer::Retry);
+    prompts.then_answer(PromptAnswer::Cancel);
+    window.open_help({ 15, 2 }, &window, false);
+    ASSERT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    for (const auto& asked : prompts.asked()) {
+        EXPECT_EQ(asked.text, "No help file available for this topic.");
+        EXPECT_EQ(asked.caption, " WARNING HELP FILE INFORMATION");
+        EXPECT_EQ(asked.buttons, platform::PromptButtons::RetryCancel);
+        EXPECT_EQ(asked.icon, platform::PromptIcon::Information);
+    }
+}
+
+// The operator puts the picture in place while the box is up, then retries.
+class PicturePuttingPrompts final : public platform::Prompts {
+public:
+    std::function<void()> put_picture;
+    int asked = 0;
+    PromptAnswer ask(std::string_view, std::string_view, platform::PromptButtons, platform::PromptIcon) override
+    {
+        if (++asked == 1)
+            put_picture();
+        return asked == 1 ? PromptAnswer::Retry : PromptAnswer::Cancel;
+    }
+};
+
+TEST_F(WarningWindowTest, RetryFindsAPictureThatHasArrived)
+{
+    PicturePuttingPrompts putting;
+    putting.put_picture = [&] { write_picture("NID_15_WARNING_ID_02.bmp", Qt::yellow); };
+    WarningWindow own { { link, flags, putting, paths }, &main_window };
+    QPointer<HelpDialog> help = own.open_help({ 15, 2 }, &own, false);
+    ASSERT_TRUE(testing::process_events_until([&] { return putting.asked > 0; }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->grab().toImage().pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::yellow));
+    EXPECT_EQ(putting.asked, 1);
+    EXPECT_FALSE(help->picture_failed());
+}
+
+TEST_F(WarningWindowTest, DoorWarningAnimatesTheHelpPicture)
+{
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::white };
+    for (int i = 0; i < 4; ++i)
+        write_picture("IMG_014" + std::to_string(i + 1) + ".bmp", colours[i]);
+    write_picture("NID_15_WARNING_ID_02.bmp", Qt::black);
+    set_warning(14, 5);
+
+    HelpDialog* help = window.open_help({ 15, 2 }, &window, false);
+    const QPoint door = HelpDialog::kDoorRect.center();
+    std::vector<QColor> seen;
+    for (int tick = 0; tick < 8; ++tick) {
+        seen.push_back(help->grab().toImage().pixelColor(door));
+        window.advance_door_animation();
+    }
+    const std::vector<QColor> expected { Qt::red, Qt::green, Qt::blue, Qt::white, Qt::white, Qt::white, Qt::white, Qt::red };
+    EXPECT_EQ(seen, expected);
+
+    set_warning(0, 0);
+    EXPECT_EQ(help->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
+}
+
+TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        { "empty", "" },
+        { "not a picture", "HELP TEXT, NOT A PICTURE\r\n" },
+        { "huge", huge_bmp_header() },
+        { "picture cut short", bmp_bytes({ 500, 400 }, Qt::red).substr(0, 30) },
+        { "too large", bmp_bytes({ HelpDialog::kMaxPictureSide + 1, 1 }, Qt::red) },
+    };
+    for (const Case& c : kCases) {
+        const auto file = root.write(std::string("pictures/") + c.name + ".bmp", c.bytes);
+        EXPECT_FALSE(HelpDialog::load_picture(file)) << c.name;
+    }
+    EXPECT_FALSE(HelpDialog::load_picture(root.path() / "none.bmp"));
+    const auto good = root.write("pictures/good.bmp", bmp_bytes({ 500, 400 }, Qt::red));
+    ASSERT_TRUE(HelpDialog::load_picture(good));
+    EXPECT_EQ(HelpDialog::load_picture(good)->size(), QSize(500, 400));
+}
+
+TEST(HelpDialogPlace, CentredOverItsParentButNeverOffTheTopOrLeft)
+{
+    EXPECT_EQ(centred_over(QRect(0, 0, 640, 480), QSize(200, 100)), QPoint(220, 190));
+    EXPECT_EQ(centred_over(QRect(10, 20, 430, 325), HelpDialog::kSize), QPoint(0, 0));
+    EXPECT_EQ(centred_over(QRect(300, 10, 300, 100), QSize(200, 300)), QPoint(350, 0));
+}
+
+}
+}

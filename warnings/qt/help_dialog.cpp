@@ -1,0 +1,122 @@
+#include "warnings/qt/help_dialog.h"
+
+#include "platform/qt/controls.h"
+#include "platform/qt/painter_canvas.h"
+
+#include <QImageReader>
+#include <QListWidget>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace halcyr::warnings {
+
+namespace {
+
+QString to_qstring(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}
+
+QPoint centred_over(const QRect& parent, QSize size)
+{
+    const int x = parent.x() + (parent.width() - size.width()) / 2;
+    const int y = parent.y() + (parent.height() - size.height()) / 2;
+    return { std::max(0, x), std::max(0, y) };
+}
+
+HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_help_warning(help_warning)
+{
+    setObjectName(QStringLiteral("HELP_DIALOG"));
+    setWindowTitle(QStringLiteral("Shutdown Help File - 34"));
+    setFixedSize(kSize);
+    create_controls();
+    load_text();
+    if (parent)
+        move(centred_over(QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size()), kSize));
+}
+
+void HelpDialog::create_controls()
+{
+    auto* close = new QPushButton(QStringLiteral("CLOSE"), this);
+    ui::set_control_id(close, kCloseId);
+    close->setGeometry(kCloseRect);
+    close->setFont(gfx::panel_font({ 18, 700 }));
+    connect(close, &QPushButton::clicked, this, &HelpDialog::close_help);
+
+    m_list = new QListWidget(this);
+    ui::set_control_id(m_list, kListId);
+    m_list->setGeometry(kListRect);
+    m_list->setFont(gfx::panel_font({ 16, 400 }));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void HelpDialog::load_text()
+{
+    const std::filesystem::path file = m_context.paths.resolve(help_text_panel_path(m_help_warning));
+    for (const std::string& entry : read_help_text(file))
+        m_list->addItem(QString::fromStdString(entry));
+}
+
+void HelpDialog::close_help() { reject(); }
+
+std::optional<QImage> HelpDialog::load_picture(const std::filesystem::path& file)
+{
+    if (file.empty())
+        return std::nullopt;
+    // Only the header is read to learn the size; a huge or broken file is
+    // refused before anything is decoded.
+    QImageReader reader(to_qstring(file), "bmp");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return std::nullopt;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+void HelpDialog::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), palette().window());
+    if (m_picture_failed)
+        return;
+
+    const link::StatusImage image = m_context.link.live_image();
+    const WarningPair current { image.warning_node_id(), image.warning_id() };
+    const std::string panel_path = help_dialog_picture_panel_path(current, m_help_warning, m_context.door.step());
+    if (std::optional<QImage> picture = load_picture(m_context.paths.resolve(panel_path))) {
+        p.setClipRect(kPictureRect);
+        p.drawImage(kPictureRect.topLeft(), *picture);
+        return;
+    }
+    // A message box must not run inside a paint: ask once the paint is over.
+    m_picture_failed = true;
+    QMetaObject::invokeMethod(this, [this] { ask_about_missing_picture(); }, Qt::QueuedConnection);
+}
+
+void HelpDialog::ask_about_missing_picture()
+{
+    if (!isVisible())
+        return;
+    QPointer<HelpDialog> self(this);
+    const platform::PromptAnswer answer = m_context.prompts.ask(kMissingPictureText, kMissingPictureCaption,
+        platform::PromptButtons::RetryCancel, platform::PromptIcon::Information);
+    // The 100 ms timer may have closed the dialog while the box was open.
+    if (!self)
+        return;
+    if (answer == platform::PromptAnswer::Retry) {
+        m_picture_failed = false;
+        update(kPictureRect);
+    } else {
+        close_help();
+    }
+}
+
+}

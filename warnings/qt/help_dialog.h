@@ -1,0 +1,84 @@
+#pragma once
+
+#include "link/link_state.h"
+#include "platform/panel_paths.h"
+#include "platform/prompts.h"
+#include "warnings/help_files.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+
+#include <optional>
+
+class QListWidget;
+
+namespace halcyr::warnings {
+
+// What the help dialog reads while it is open; all of it outlives the dialog.
+struct HelpContext {
+    const link::LinkState& link; // the current warning, for the door animation
+    const platform::PanelPaths& paths;
+    platform::Prompts& prompts;
+    const DoorAnimation& door;
+};
+
+// The help page of one warning: its picture above, its text file as a list
+// below, and CLOSE. The picture is read again on every paint, so a changed
+// file shows at once; the text is read once when the dialog opens.
+//
+// The panel's 351 x 229 dialog units (about 527 x 372 pixels) cannot hold
+// the 500 x 400 picture, so the page takes the whole 640 x 480 screen: the
+// picture at (10, 0), CLOSE in the column beside it, the list across the
+// bottom.
+class HelpDialog final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kCloseId = 1224;
+    static constexpr int kListId = 1225;
+    static constexpr QSize kSize { 640, 480 };
+    static constexpr QRect kPictureRect { 10, 0, 500, 400 };
+    // The part of the picture where the door moves; repainted every 100 ms.
+    static constexpr QRect kDoorRect { QPoint(150, 20), QPoint(399, 149) };
+    static constexpr QRect kCloseRect { 520, 10, 110, 50 };
+    static constexpr QRect kListRect { 10, 406, 620, 68 };
+
+    static constexpr const char* kMissingPictureText = "No help file available for this topic.";
+    static constexpr const char* kMissingPictureCaption = " WARNING HELP FILE INFORMATION";
+
+    // Pictures larger than this are refused, not decoded.
+    static constexpr int kMaxPictureSide = 2048;
+
+    HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent);
+
+    WarningPair help_warning() const { return m_help_warning; }
+    bool picture_failed() const { return m_picture_failed; }
+
+    // What CLOSE does; the 100 ms timer uses it too.
+    void close_help();
+    // The door has moved: repaint its part of the picture.
+    void repaint_door() { update(kDoorRect); }
+
+    // Loads a help picture; nothing for a missing, unreadable, malformed or
+    // oversized file.
+    static std::optional<QImage> load_picture(const std::filesystem::path& file);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void create_controls();
+    void load_text();
+    void ask_about_missing_picture();
+
+    HelpContext m_context;
+    WarningPair m_help_warning;
+    QListWidget* m_list = nullptr;
+    bool m_picture_failed = false;
+};
+
+// Where a dialog of this size goes to be centred over `parent` (in screen
+// coordinates); a negative coordinate is taken as 0.
+QPoint centred_over(const QRect& parent, QSize size);
+
+}

@@ -1,0 +1,74 @@
+#include "warnings/qt/warning_window.h"
+
+#include "platform/qt/controls.h"
+#include "warnings/qt/help_dialog.h"
+
+namespace halcyr::warnings {
+
+ui::PanelWindowSpec WarningWindow::window_spec()
+{
+    // The window class's ground is white; the paint covers it in grey.
+    return { QStringLiteral("WARNING_WINDOW"), QStringLiteral(" WARNING - DRYER SHUTTING DOWN! - 05"), QRect(10, 20, 430, 325), true,
+        gfx::colors::white };
+}
+
+WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
+    : PanelWindow(window_spec(), parent)
+    , m_context(context)
+    , m_view(context.link, context.flags)
+{
+    m_help_button = new ui::BitmapButton(kHelpButtonId, kHelpButtonBitmap, kHelpButtonPressedBitmap, client());
+    m_help_button->setObjectName(QStringLiteral("WARNING_HELP"));
+    m_help_button->setText(QStringLiteral("WARNING_HELP"));
+    m_help_button->setGeometry(kHelpButtonRect);
+    connect(m_help_button, &QAbstractButton::clicked, this, &WarningWindow::open_help_for_current_warning);
+}
+
+WarningWindow::~WarningWindow() = default;
+
+void WarningWindow::paint_client(gfx::Canvas& canvas)
+{
+    const QSize size = client_size();
+    if (std::optional<std::string_view> title = m_view.paint(canvas, { 0, 0, size.width(), size.height() }))
+        set_title(QString::fromUtf8(title->data(), static_cast<qsizetype>(title->size())));
+}
+
+void WarningWindow::close_help_unless_from_history()
+{
+    if (m_help && !m_help_from_history)
+        m_help->close_help();
+}
+
+void WarningWindow::advance_door_animation()
+{
+    if (m_help)
+        m_help->repaint_door();
+    m_door.advance();
+}
+
+void WarningWindow::open_help_for_current_warning()
+{
+    const link::StatusImage image = m_context.link.live_image();
+    open_help({ image.warning_node_id(), image.warning_id() }, this, false);
+}
+
+HelpDialog* WarningWindow::open_help(WarningPair warning, QWidget* owner, bool from_history)
+{
+    if (m_help) {
+        m_help->close_help();
+        delete m_help.data();
+    }
+    auto* dialog = new HelpDialog({ m_context.link, m_context.paths, m_context.prompts, m_door }, warning, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    m_help = dialog;
+    m_help_from_history = from_history;
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (m_help.isNull() || m_help == dialog)
+            m_help_from_history = false;
+    });
+    dialog->show();
+    return dialog;
+}
+
+}

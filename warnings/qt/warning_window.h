@@ -1,0 +1,81 @@
+#pragma once
+
+#include "link/link_state.h"
+#include "platform/panel_paths.h"
+#include "platform/prompts.h"
+#include "platform/qt/panel_window.h"
+#include "warnings/display_flags.h"
+#include "warnings/help_files.h"
+#include "warnings/qt/help_dialog.h"
+#include "warnings/warning_view.h"
+
+#include <QPointer>
+
+namespace halcyr::ui {
+class BitmapButton;
+}
+
+namespace halcyr::warnings {
+
+// What the warning window works with; all of it outlives the window.
+struct WarningWindowContext {
+    link::LinkState& link;
+    DisplayFlags& flags;
+    platform::Prompts& prompts;
+    const platform::PanelPaths& paths;
+};
+
+// The panel's alarm screen: pops up over the other windows while the board
+// reports a shutdown warning or the link is lost, and opens the warning's
+// help page. The timers decide when it shows; it draws what the live copy
+// and the link say at each paint.
+class WarningWindow final : public ui::PanelWindow {
+    Q_OBJECT
+public:
+    static constexpr int kHelpButtonId = 34884;
+    static constexpr int kHelpButtonBitmap = 205;
+    static constexpr int kHelpButtonPressedBitmap = 204;
+    static constexpr QRect kHelpButtonRect { 110, 125, 200, 50 };
+    // The link-lost bar's track, repainted every 300 ms.
+    static constexpr QRect kBandRect { QPoint(105, 65), QPoint(259, 74) };
+
+    static ui::PanelWindowSpec window_spec();
+
+    WarningWindow(WarningWindowContext context, QWidget* parent);
+    ~WarningWindow() override;
+
+    // For the timers.
+    void repaint_warning() { repaint_client(); }
+    void repaint_band() { repaint_client(kBandRect); }
+    // The warning has cleared with the link up: the help page goes with it,
+    // unless the shutdown history opened it.
+    void close_help_unless_from_history();
+    // One step of the door of warning 0E05 in the open help page.
+    void advance_door_animation();
+
+    // Opens the help page of `warning` over `owner`, closing one already
+    // open. The shutdown history passes from_history so that the page stays
+    // when the warning clears.
+    HelpDialog* open_help(WarningPair warning, QWidget* owner, bool from_history);
+    HelpDialog* help_dialog() const { return m_help; }
+    bool help_from_history() const { return m_help_from_history; }
+    void set_help_from_history(bool from_history) { m_help_from_history = from_history; }
+
+    const DoorAnimation& door_animation() const { return m_door; }
+    const WarningView& view() const { return m_view; }
+
+protected:
+    void paint_client(gfx::Canvas& canvas) override;
+
+private:
+    void open_help_for_current_warning();
+
+    WarningWindowContext m_context;
+    WarningView m_view;
+    DoorAnimation m_door;
+    ui::BitmapButton* m_help_button = nullptr;
+    QPointer<HelpDialog> m_help;
+    bool m_help_from_history = false;
+};
+
+}

@@ -1,0 +1,31 @@
+#include "warnings/warning_view.h"
+
+namespace halcyr::warnings {
+
+WarningView::WarningView(link::LinkState& link, DisplayFlags& flags)
+    : m_link(link)
+    , m_flags(flags)
+{
+}
+
+std::optional<std::string_view> WarningView::paint(gfx::Canvas& canvas, gfx::Rect client)
+{
+    canvas.fill_rect(client, kBackground);
+
+    if (!m_link.link_is_up()) {
+        m_link.request_reconnect();
+        draw_link_lost_screen(canvas, m_bar, m_flags.bar_step_request());
+        canvas.draw_bitmap(kLinkLostLeftBitmap, kLinkLostLeftAt);
+        canvas.draw_bitmap(kLinkLostRightBitmap, kLinkLostRightAt);
+        return kLinkLostTitle;
+    }
+
+    const link::StatusImage image = m_link.live_image();
+    if (!image.warning_present())
+        return std::nullopt;
+    canvas.draw_bitmap(kWarningBitmap, kWarningAt);
+    draw_warning_screen(canvas, image, m_flags.blink_on());
+    return kWarningTitle;
+}
+
+}
