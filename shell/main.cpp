@@ -7,6 +7,7 @@
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
 #include "shell/options.h"
+#include "shell/program.h"
 #include "shell/single_instance.h"
 #include "shell/status_link_listener.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
         } };
     shell::MainWindow window(context);
     listener.attach(&window);
+    prompts.set_main_window(&window);
 
     if (!link.start_link(options->port))
         std::fprintf(stderr, "HalcyrDryer: %s; the link will show as lost\n", link.error().c_str());

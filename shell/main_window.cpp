@@ -4,6 +4,9 @@
 #include "platform/qt/painter_canvas.h"
 #include "shell/layout.h"
 #include "shell/view_window.h"
+#include "status/plenums_view.h"
+#include "status/status_bar.h"
+#include "warnings/qt/warning_window.h"
 
 #include <QPainter>
 
@@ -90,10 +93,26 @@ void MainWindow::create_menu_buttons()
 void MainWindow::create_windows()
 {
     for (const WindowLayoutRow& row : window_layout()) {
-        auto* window = new ViewWindow(row.spec, this);
+        ui::PanelWindow* window;
+        if (row.id == PanelWindowId::Warning)
+            window = m_warning_window = new warnings::WarningWindow(
+                { m_context.link_state, m_timers, m_context.prompts, m_context.paths }, this);
+        else
+            window = new ViewWindow(row.spec, this);
         window->setVisible(row.initially_shown);
         m_windows[static_cast<std::size_t>(row.id)] = window;
     }
+    auto view = [this](PanelWindowId id) { return static_cast<ViewWindow*>(panel_window(id)); };
+    view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
+        link::StatusImage image = m_context.link_state.live_image();
+        status::paint_status_bar(canvas, image, { image.metric_units(), m_timers.blink_on() });
+    });
+    view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
+    view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
+        link::StatusImage image = m_context.link_state.live_image();
+        status::paint_plenums_view(canvas, image, { image.metric_units() });
+    });
+
     // The menu buttons sit on the button bar.
     for (ui::BitmapButton* b : m_menu_buttons)
         b->raise();
@@ -193,9 +212,9 @@ void MainWindow::signal_poll() { m_context.link.signal_poll(); }
 
 void MainWindow::repaint_status_bar() { panel_window(PanelWindowId::RightStatusBar)->repaint_client(); }
 
-void MainWindow::repaint_warning_window() { panel_window(PanelWindowId::Warning)->repaint_client(); }
+void MainWindow::repaint_warning_window() { m_warning_window->repaint_warning(); }
 
-void MainWindow::repaint_warning_band() { panel_window(PanelWindowId::Warning)->repaint_client(QRect(105, 65, 155, 10)); }
+void MainWindow::repaint_warning_band() { m_warning_window->repaint_band(); }
 
 void MainWindow::repaint_plenums_view() { panel_window(PanelWindowId::CustomView)->repaint_client(); }
 
@@ -212,9 +231,9 @@ void MainWindow::show_warning_window(bool show)
     }
 }
 
-void MainWindow::close_help_dialog_unless_from_history() { }
+void MainWindow::close_help_dialog_unless_from_history() { m_warning_window->close_help_unless_from_history(); }
 
-void MainWindow::advance_door_animation() { }
+void MainWindow::advance_door_animation() { m_warning_window->advance_door_animation(); }
 
 void MainWindow::animate_system_picture() { panel_window(PanelWindowId::DryerPic)->repaint_client(); }
 

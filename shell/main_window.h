@@ -20,6 +20,9 @@ namespace halcyr::ui {
 class BitmapButton;
 class PanelWindow;
 }
+namespace halcyr::warnings {
+class WarningWindow;
+}
 
 namespace halcyr::shell {
 
@@ -99,6 +102,7 @@ private:
     PanelTimers m_timers;
     std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
     std::array<ui::BitmapButton*, 5> m_menu_buttons {};
+    warnings::WarningWindow* m_warning_window = nullptr;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;

@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/clock.h"
+#include "warnings/display_flags.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ public:
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
 // work in each tick. Qt-free: the program calls the ticks from its timers,
 // tests call them directly.
-class PanelTimers {
+class PanelTimers final : public warnings::DisplayFlags {
 public:
     static constexpr int kPollMs = 175;
     static constexpr int kSecondMs = 1000;
@@ -45,9 +46,9 @@ public:
     void tick_1s(const platform::LocalTime& now);
     void tick_100ms();
 
-    bool blink_on() const { return m_blink_on; }
+    bool blink_on() const override { return m_blink_on; }
     // Set every 300 ms; the link-lost screen takes it to move its bar.
-    bool& bar_step_request() { return m_bar_step_request; }
+    bool& bar_step_request() override { return m_bar_step_request; }
 
     // The hardware setup asks for a plenums repaint once the board has had
     // time to report the new configuration.

@@ -14,6 +14,8 @@ public:
     QtPromptsHolder();
     ~QtPromptsHolder();
     platform::Prompts& get();
+    // Message boxes are centred on the panel's screen.
+    void set_main_window(QWidget* window);
 
 private:
     std::unique_ptr<platform::Prompts> m_prompts;

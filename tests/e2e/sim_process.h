@@ -1,12 +1,10 @@
 #pragma once
 
-#include <chrono>
+#include "child_process.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
-#include <time.h>
 
 namespace halcyr::testing {
 
@@ -21,7 +19,7 @@ struct LoggedFrame {
 class SimProcess {
 public:
     SimProcess() = default;
-    ~SimProcess();
+    ~SimProcess() { stop(); }
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
@@ -29,19 +27,18 @@ public:
     bool start(const std::vector<std::string>& extra_args = {});
     void stop();
 
-    // Sends one control command; returns the reply line without its newline,
-    // or an empty string when no reply came.
-    std::string command(const std::string& line);
-
+    // Sends one control command; returns the reply line.
+    std::string command(const std::string& line) { return m_control.command(line); }
     std::vector<LoggedFrame> frames() const;
+    // The 300 status bytes the simulator reports now.
+    std::vector<std::uint8_t> image();
 
     const std::string& device() const { return m_device; }
     const std::string& folder() const { return m_folder; }
-    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
-    int m_control = -1;
+    LineClient m_control;
     std::string m_folder;
     std::string m_device;
     std::string m_socket;
@@ -49,19 +46,5 @@ private:
 };
 
 std::string hex(const std::vector<std::uint8_t>& bytes);
-
-// Polls `condition` until it holds or `timeout` passes.
-template<typename F>
-bool eventually(F condition, std::chrono::milliseconds timeout)
-{
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition())
-            return true;
-        struct timespec ts { 0, 20'000'000 };
-        nanosleep(&ts, nullptr);
-    }
-    return condition();
-}
 
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <time.h>
+
+namespace halcyr::testing {
+
+// Starts a program with an argument list (no shell), stdin from /dev/null and
+// stderr into `stderr_path`. Returns the pid, or -1.
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path,
+    const std::vector<std::string>& extra_env = {});
+
+// SIGTERM, then SIGKILL if it has not gone within five seconds. Returns the exit status.
+int end_program(pid_t pid);
+
+// True when the process has exited; its status in `status`.
+bool has_exited(pid_t pid, int* status = nullptr);
+
+bool file_exists(const std::string& path);
+std::string read_file(const std::string& path);
+
+// A line protocol client on a Unix socket: one command, one reply line.
+class LineClient {
+public:
+    LineClient() = default;
+    ~LineClient();
+    LineClient(const LineClient&) = delete;
+    LineClient& operator=(const LineClient&) = delete;
+
+    bool connect(const std::string& path);
+    void close();
+    // The reply without its newline; empty when none came within five seconds.
+    std::string command(const std::string& line);
+
+private:
+    int m_fd = -1;
+    std::string m_pending;
+};
+
+// Polls `condition` until it holds or `timeout` passes.
+template<typename F>
+bool eventually(F condition, std::chrono::milliseconds timeout)
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition())
+            return true;
+        struct timespec ts { 0, 20'000'000 };
+        nanosleep(&ts, nullptr);
+    }
+    return condition();
+}
+
+std::string make_temp_folder(const char* prefix);
+void remove_temp_folder(const std::string& folder);
+
+}

@@ -1,0 +1,142 @@
+// HalcyrDryer and dryer-sim as two processes, the panel offscreen, driven
+// through its automation socket as a test script or a demo would.
+
+#include "link/status_image.h"
+#include "panel_process.h"
+#include "sim_process.h"
+#include "status/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include <sys/wait.h>
+
+namespace halcyr::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::size_t count_of(const std::string& haystack, const std::string& needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
+
+class PanelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The model frozen: every value stays as set, so the test knows what the panel must show.
+        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
+        ASSERT_EQ(m_sim.command("set printer_bin_number 42").substr(0, 2), "ok");
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
+        m_panel.stop();
+        m_sim.stop();
+    }
+
+    // The status bar text the simulator's image calls for.
+    std::string expected_status_text()
+    {
+        auto bytes = m_sim.image();
+        if (bytes.size() != link::kImageSize)
+            return "(no image)";
+        link::ImageBytes image {};
+        std::copy(bytes.begin(), bytes.end(), image.begin());
+        return status::status_bar_message(link::StatusImage(image), false).text;
+    }
+
+    SimProcess m_sim;
+    PanelProcess m_panel;
+};
+
+TEST_F(PanelEndToEnd, HomeScreenShowsWhatTheDryerIsDoing)
+{
+    for (const char* w : { "DRYER_PIC_WINDOW", "DRYER_RIGHT_STATUS_BAR_WINDOW", "BUTTON_BAR_WINDOW", "AVERAGE_VALUES_WINDOW", "CUSTOM_VIEW_WINDOW" })
+        EXPECT_TRUE(m_panel.window_visible(w)) << w;
+    EXPECT_FALSE(m_panel.window_visible("WARNING_WINDOW"));
+    EXPECT_FALSE(m_panel.window_visible("BATCH_DRYING_WINDOW"));
+
+    // Stopped: a steady message, no blinking to wait for.
+    ASSERT_EQ(m_sim.command("hold run_flags 160").substr(0, 2), "ok");
+    std::string expected = expected_status_text();
+    EXPECT_EQ(expected, "DRYER STOPPED");
+    EXPECT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW") == in_quotes(expected); }, 5s))
+        << m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW");
+
+    ASSERT_EQ(m_sim.command("hold dryer_flags 64").substr(0, 2), "ok");
+    EXPECT_EQ(expected_status_text(), "DRYER STARTED");
+    EXPECT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW") == in_quotes("DRYER STARTED"); }, 5s))
+        << m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW");
+
+    // Staged batch: the batch timers take the status chart's place.
+    ASSERT_EQ(m_sim.command("mode batch").substr(0, 2), "ok");
+    EXPECT_TRUE(eventually([&] { return m_panel.window_visible("BATCH_DRYING_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
+}
+
+TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
+{
+    ASSERT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").size() > 0; }, 5s));
+    auto raised = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_sim.command("warning 14 5").substr(0, 2), "ok");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 5s));
+    auto shown_after = std::chrono::steady_clock::now() - raised;
+    EXPECT_LT(shown_after, 1500ms) << "a poll every 350 ms and a visibility check every 100 ms";
+
+    EXPECT_TRUE(eventually([&] { return m_panel.texts("WARNING_WINDOW").find("0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED") != std::string::npos; }, 2s))
+        << m_panel.texts("WARNING_WINDOW");
+    bool titled = false;
+    for (const std::string& w : m_panel.windows())
+        titled |= w == "WARNING_WINDOW \" WARNING - DRYER SHUTTING DOWN!\"";
+    EXPECT_TRUE(titled);
+
+    std::this_thread::sleep_for(2s); // many more images with the same warning
+    EXPECT_EQ(count_of(m_panel.log(), "warning 0E05 recorded"), 1u) << m_panel.log();
+
+    ASSERT_EQ(m_sim.command("clear-warning").substr(0, 2), "ok");
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("WARNING_WINDOW"); }, 5s));
+}
+
+TEST_F(PanelEndToEnd, LostLinkBringsTheLinkLostScreenUntilTheBoardAnswers)
+{
+    ASSERT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").size() > 0; }, 5s));
+    auto dropped = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_sim.command("link-down 14").substr(0, 2), "ok");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 25s));
+    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 8500ms);
+    EXPECT_TRUE(eventually([&] { return m_panel.texts("WARNING_WINDOW").find("Trying to Reconnect...") != std::string::npos; }, 2s));
+    bool titled = false;
+    for (const std::string& w : m_panel.windows())
+        titled |= w == "WARNING_WINDOW \" CONNECTION TO DRYER LOST!\"";
+    EXPECT_TRUE(titled);
+
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("WARNING_WINDOW"); }, 25s)) << "the link did not come back";
+}
+
+TEST_F(PanelEndToEnd, SecondStartOnTheSameRootLeavesOnePanel)
+{
+    std::string log_path = m_panel.root() + "/../second.log";
+    pid_t second = spawn_program({ HALCYR_DRYER_PATH, "--port", m_sim.device(), "--root", m_panel.root() }, log_path,
+        { "QT_QPA_PLATFORM=offscreen" });
+    ASSERT_GT(second, 0);
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return has_exited(second, &status); }, 15s)) << "the second panel kept running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(read_file(log_path).find("already running"), std::string::npos);
+    EXPECT_FALSE(has_exited(m_panel.pid()));
+    EXPECT_EQ(m_panel.command("windows").substr(0, 2), "ok");
+}
+
+}
+}

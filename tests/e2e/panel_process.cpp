@@ -1,0 +1,64 @@
+#include "panel_process.h"
+
+namespace halcyr::testing {
+
+bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)
+{
+    m_folder = make_temp_folder("halcyr-panel");
+    if (m_folder.empty())
+        return false;
+    m_root = m_folder + "/root";
+    std::string socket = m_folder + "/automation.sock";
+    std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--root", m_root, "--automation", socket };
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    m_pid = spawn_program(args, m_folder + "/panel.log", { "QT_QPA_PLATFORM=offscreen" });
+    if (m_pid < 0)
+        return false;
+    if (!eventually([&] { return file_exists(socket) || has_exited(m_pid); }, std::chrono::seconds(15)))
+        return false;
+    return m_automation.connect(socket);
+}
+
+void PanelProcess::stop()
+{
+    m_automation.close();
+    if (m_pid > 0)
+        end_program(m_pid);
+    m_pid = -1;
+    remove_temp_folder(m_folder);
+    m_folder.clear();
+}
+
+std::vector<std::string> PanelProcess::windows()
+{
+    std::string reply = command("windows");
+    std::vector<std::string> out;
+    if (reply.rfind("ok", 0) != 0)
+        return out;
+    std::string rest = reply.size() > 3 ? reply.substr(3) : std::string();
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        std::size_t bar = rest.find(" | ", start);
+        out.push_back(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 3;
+    }
+    return out;
+}
+
+bool PanelProcess::window_visible(const std::string& object_name)
+{
+    for (const std::string& w : windows())
+        if (w.rfind(object_name + " ", 0) == 0 || w == object_name)
+            return true;
+    return false;
+}
+
+std::string PanelProcess::texts(const std::string& object_name)
+{
+    std::string reply = command("texts " + object_name);
+    return reply.rfind("ok", 0) == 0 && reply.size() > 3 ? reply.substr(3) : std::string();
+}
+
+}

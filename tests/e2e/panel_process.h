@@ -1,0 +1,41 @@
+#pragma once
+
+#include "child_process.h"
+
+#include <string>
+#include <vector>
+
+namespace halcyr::testing {
+
+// HalcyrDryer running offscreen as a separate process on a private panel
+// root, driven through its automation socket.
+class PanelProcess {
+public:
+    PanelProcess() = default;
+    ~PanelProcess() { stop(); }
+    PanelProcess(const PanelProcess&) = delete;
+    PanelProcess& operator=(const PanelProcess&) = delete;
+
+    bool start(const std::string& port, const std::vector<std::string>& extra_args = {});
+    void stop();
+
+    std::string command(const std::string& line) { return m_automation.command(line); }
+    // `windows` split into its entries (object-name "title").
+    std::vector<std::string> windows();
+    bool window_visible(const std::string& object_name);
+    // The texts a window drew at its last paint, each in double quotes.
+    std::string texts(const std::string& object_name);
+    // Everything the panel wrote on stderr so far.
+    std::string log() const { return read_file(m_folder + "/panel.log"); }
+
+    const std::string& root() const { return m_root; }
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    LineClient m_automation;
+    std::string m_folder;
+    std::string m_root;
+};
+
+}
