@@ -112,7 +112,8 @@ void draw_warning_screen(gfx::Canvas& canvas, const link::StatusImage& image, bo
     canvas.draw_text({ 25, 200, 405, 225 }, "PRESS STOP BUTTON TO CLEAR", centred(instruction, kInstructionGreen));
 
     const bool fan_heater = node_kind(node_id) == NodeKind::FanHeater;
-    if (fan_heater && warning_id == kBurnerGrainOverheat) {
+    const bool grain_overheat = fan_heater && warning_id == kBurnerGrainOverheat;
+    if (grain_overheat) {
         if (emergency_cooling) {
             canvas.draw_text({ 25, 220, 405, 250 }, "WARNING: CONTINUE TO MONITOR DRYER", centred(instruction, kCautionRed));
             canvas.draw_text({ 25, 270, 405, 290 }, "AND TEMPERATURES!", centred(instruction, kCautionRed));
@@ -126,7 +127,9 @@ void draw_warning_screen(gfx::Canvas& canvas, const link::StatusImage& image, bo
         }
     }
 
-    if (cool_down)
+    // A grain overheat's instruction holds the same line; START then means
+    // emergency cooling, not a restart, so its text wins.
+    if (cool_down && !grain_overheat)
         canvas.draw_text({ 25, 220, 405, 250 }, "PRESS START TO RESTART DRYER", centred(instruction, kInstructionBlue));
 }
 

@@ -170,6 +170,20 @@ TEST(WarningScreen, CoolDownAsksForARestart)
     EXPECT_EQ(restart->style.color, (gfx::Color { 0, 0, 200 }));
 }
 
+TEST(WarningScreen, GrainOverheatDuringCoolDownKeepsItsOwnInstructionLine)
+{
+    // Both would write the same line; START means emergency cooling here.
+    for (std::uint8_t flags : { kCoolDown, static_cast<std::uint8_t>(kCoolDown | kEmergencyCooling) }) {
+        RecordingCanvas canvas;
+        draw_warning_screen(canvas, image_with(4, 5, flags), true);
+        EXPECT_FALSE(canvas.has_text("PRESS START TO RESTART DRYER")) << int(flags);
+        int on_line = 0;
+        for (const auto& t : canvas.texts())
+            on_line += t.rect == gfx::Rect { 25, 220, 405, 250 };
+        EXPECT_EQ(on_line, 1) << int(flags);
+    }
+}
+
 // A burner's grain overheat (warning 5 of a fan/heater) offers emergency
 // cooling; the same number from any other node is an ordinary warning.
 TEST(WarningScreen, GrainOverheatOfAFanHeaterOffersEmergencyCooling)
