@@ -7,4 +7,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing_packages
 build_all
 cd "$BUILD_DIR"
-ctest --output-on-failure --timeout 300 "$@"
+ctest --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"

@@ -79,10 +79,18 @@ TEST_F(PanelEndToEnd, HomeScreenShowsWhatTheDryerIsDoing)
     EXPECT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW") == in_quotes("DRYER STARTED"); }, 5s))
         << m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW");
 
-    // Staged batch: the batch timers take the status chart's place.
+    // The view selection bit puts the graph in place of the chart and the plenums.
+    ASSERT_EQ(m_sim.command("set user_settings 64").substr(0, 2), "ok");
+    EXPECT_TRUE(eventually([&] { return m_panel.window_visible("GRAPH_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
+    EXPECT_FALSE(m_panel.window_visible("CUSTOM_VIEW_WINDOW"));
+
+    // Staged batch: the batch timers take the status chart's place, and the graph never shows.
     ASSERT_EQ(m_sim.command("mode batch").substr(0, 2), "ok");
     EXPECT_TRUE(eventually([&] { return m_panel.window_visible("BATCH_DRYING_WINDOW"); }, 5s));
     EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
+    EXPECT_FALSE(m_panel.window_visible("GRAPH_WINDOW"));
+    EXPECT_TRUE(m_panel.window_visible("CUSTOM_VIEW_WINDOW"));
 }
 
 TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
@@ -92,7 +100,11 @@ TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
     ASSERT_EQ(m_sim.command("warning 14 5").substr(0, 2), "ok");
     ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 5s));
     auto shown_after = std::chrono::steady_clock::now() - raised;
-    EXPECT_LT(shown_after, 1500ms) << "a poll every 350 ms and a visibility check every 100 ms";
+    // A poll every 350 ms and a visibility check every 100 ms make it well
+    // under a second; the bound leaves room for a loaded machine.
+    EXPECT_LT(shown_after, 3s);
+    std::fprintf(stderr, "warning window shown %lld ms after the warning was raised\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown_after).count()));
 
     EXPECT_TRUE(eventually([&] { return m_panel.texts("WARNING_WINDOW").find("0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED") != std::string::npos; }, 2s))
         << m_panel.texts("WARNING_WINDOW");
