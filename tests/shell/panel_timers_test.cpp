@@ -1,5 +1,7 @@
 #include "shell/panel_timers.h"
 
+#include "fakes/link_state_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +31,7 @@ public:
 
 class Timers : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id)
-    {
-        link.with_lock([&](link::SharedLinkData& d) {
-            d.live[link::offset::warning_node_id] = node;
-            d.live[link::offset::warning_id] = id;
-        });
-    }
+    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
 
     link::LinkState link;
     RecordingHost host;
@@ -135,8 +131,7 @@ TEST_F(Timers, WarningWindowFollowsTheWarningAndTheLink)
         if (c.link_up)
             link.refresh_watchdog();
         else
-            while (link.link_is_up())
-                link.link_watchdog_tick();
+            fakes::lose_link(link);
         PanelTimers fresh(link, host);
         host.clear();
         fresh.tick_100ms();

@@ -2,6 +2,8 @@
 #include "warnings/warning_screens.h"
 #include "warnings/warning_view.h"
 
+#include "fakes/link_state_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,18 +256,8 @@ class WarningViewTest : public ::testing::Test {
 protected:
     static constexpr gfx::Rect kClient { 0, 0, 426, 303 };
 
-    void set_warning(std::uint8_t node, std::uint8_t id)
-    {
-        link.with_lock([&](link::SharedLinkData& d) {
-            d.live[link::offset::warning_node_id] = node;
-            d.live[link::offset::warning_id] = id;
-        });
-    }
-    void lose_link()
-    {
-        while (link.link_is_up())
-            link.link_watchdog_tick();
-    }
+    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
+    void lose_link() { fakes::lose_link(link); }
     // Paints with a bar step request pending, as the 300 ms band repaint does.
     void band_repaint()
     {

@@ -6,6 +6,8 @@
 #include "warnings/qt/help_dialog.h"
 #include "warnings/qt/warning_window.h"
 
+#include "fakes/link_state_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -54,18 +56,8 @@ std::string huge_bmp_header()
 
 class WarningWindowTest : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id)
-    {
-        link.with_lock([&](link::SharedLinkData& d) {
-            d.live[link::offset::warning_node_id] = node;
-            d.live[link::offset::warning_id] = id;
-        });
-    }
-    void lose_link()
-    {
-        while (link.link_is_up())
-            link.link_watchdog_tick();
-    }
+    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
+    void lose_link() { fakes::lose_link(link); }
     void write_picture(const std::string& name, QColor color, QSize size = { 500, 400 })
     {
         root.write("Hard Disk/WarningBitmaps/" + name, bmp_bytes(size, color));
