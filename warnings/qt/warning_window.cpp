@@ -24,7 +24,15 @@ WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
     connect(m_help_button, &QAbstractButton::clicked, this, &WarningWindow::open_help_for_current_warning);
 }
 
-WarningWindow::~WarningWindow() = default;
+WarningWindow::~WarningWindow()
+{
+    // The page may be a child of this window: let it go while this window
+    // is still whole, so its destroyed signal finds nothing half-destroyed.
+    if (m_help) {
+        disconnect(m_help, nullptr, this, nullptr);
+        delete m_help.data();
+    }
+}
 
 void WarningWindow::paint_client(gfx::Canvas& canvas)
 {
@@ -63,9 +71,14 @@ HelpDialog* WarningWindow::open_help(WarningPair warning, QWidget* owner, bool f
     dialog->setWindowModality(Qt::ApplicationModal);
     m_help = dialog;
     m_help_from_history = from_history;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (m_help.isNull() || m_help == dialog)
+    // Compared as plain objects: by the time destroyed is sent the dialog
+    // is no longer a HelpDialog, so the QPointer must not be read.
+    m_help_object = dialog;
+    connect(dialog, &QObject::destroyed, this, [this](QObject* gone) {
+        if (gone == m_help_object) {
+            m_help_object = nullptr;
             m_help_from_history = false;
+        }
     });
     dialog->show();
     return dialog;

@@ -75,6 +75,7 @@ private:
     DoorAnimation m_door;
     ui::BitmapButton* m_help_button = nullptr;
     QPointer<HelpDialog> m_help;
+    const QObject* m_help_object = nullptr; // the page m_help was set to, for its destroyed signal
     bool m_help_from_history = false;
 };
 
