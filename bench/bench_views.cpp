@@ -6,6 +6,8 @@
 #include "platform/recording_canvas.h"
 #include "status/plenums_view.h"
 #include "status/status_bar.h"
+#include "status/system_picture.h"
+#include "resources/bitmap_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +100,57 @@ void BM_PlenumsViewSixSiRecorded(benchmark::State& state)
 }
 BENCHMARK(BM_PlenumsViewSixSiRecorded);
 
+// A running dryer for the system picture: fans and burners in several
+// states, grain moving, a temperature scheme with the sampler fitted (the
+// longest status list), in the given configuration.
+link::StatusImage system_picture_image(std::uint8_t modules, std::uint8_t fans, std::uint8_t type_switch)
+{
+    link::StatusImage s(link::initial_live_copy());
+    s.bytes()[off::module_index] = modules;
+    s.bytes()[off::fan_heater_index] = fans;
+    s.bytes()[off::dryer_type_switch] = type_switch;
+    s.bytes()[off::mc_scheme] = 0x81;
+    s.bytes()[off::run_flags] = 0x40;
+    s.bytes()[off::output_flags] = 0x0C;
+    s.bytes()[off::sampler_options] = 0x80;
+    s.bytes()[off::dryer_flags] = 0x80;
+    for (int n = 1; n <= 6; ++n) {
+        s.bytes()[link::per_unit_offset(off::burner_output, n)] = n % 2 ? 0x05 : 0x01;
+        s.bytes()[link::per_unit_offset(off::plenum_sensor_flags, n)] = n % 3 ? 0x03 : 0x01;
+    }
+    put_le16(s, off::grain_temp_1, 112);
+    put_le16(s, off::grain_temp_setpoint, 115);
+    return s;
+}
+
+// One paint of the system picture as its window does it, animation included.
+void BM_SystemPicturePaint(benchmark::State& state)
+{
+    const link::StatusImage image = system_picture_image(static_cast<std::uint8_t>(state.range(0)),
+        static_cast<std::uint8_t>(state.range(1)), static_cast<std::uint8_t>(state.range(2)));
+    status::SystemPicture picture;
+    // The bitmaps are rendered from their SVGs once, at the first paint.
+    QImage warm(236, 416, QImage::Format_RGB32);
+    for (int i = 0; i < 3; ++i) {
+        QPainter painter(&warm);
+        gfx::PainterCanvas canvas(painter);
+        picture.paint(canvas, image, { false });
+        picture.step(image);
+    }
+    paint_into_image(state, { 236, 416 }, [&](gfx::Canvas& c) {
+        picture.step(image);
+        picture.paint(c, image, { false });
+    });
+}
+// Arguments: module index, fan/heater index, dryer type switch.
+BENCHMARK(BM_SystemPicturePaint)
+    ->ArgNames({ "modules", "fans", "type" })
+    ->Args({ 0, 1, 0x80 })  // single module, two fan/heaters
+    ->Args({ 0, 2, 0x80 })  // single module, three
+    ->Args({ 1, 3, 0 })     // two modules, four
+    ->Args({ 2, 4, 0 })     // three modules, six
+    ->Args({ 0, 0, 0x20 }); // KV series
+
 }
 
 int main(int argc, char** argv)
@@ -106,6 +159,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    halcyr::resources::init_resources();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

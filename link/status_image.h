@@ -245,6 +245,13 @@ public:
 
     // Grain temperatures in whole degrees F.
     int grain_temp(int sensor) const; // sensor 1..3
+    // The sensor that grain_temp_select names (0, 1, 2 = sensor 1, 2, 3); 0 F
+    // for a selection the board does not define.
+    int selected_grain_temp() const
+    {
+        const std::uint8_t select = u8(offset::grain_temp_select);
+        return select <= 2 ? grain_temp(select + 1) : 0;
+    }
     int grain_temp_setpoint() const { return le16_signed(offset::grain_temp_setpoint); }
     int grain_temp_high_setpoint() const { return le16_signed(offset::grain_temp_high_setpoint); }
     int grain_temp_low_setpoint() const { return le16_signed(offset::grain_temp_low_setpoint); }

@@ -14,6 +14,9 @@ namespace halcyr::resources {
 namespace {
 
 QString svg_path(int id) { return QStringLiteral(":/bitmaps/%1.svg").arg(id); }
+QString bootloader_svg_path(int id) { return QStringLiteral(":/bitmaps/bootloader/%1.svg").arg(id); }
+
+QPixmap render(const QString& path, const BitmapInfo* info, const char* table, int id);
 
 QPixmap placeholder(int width, int height)
 {
@@ -60,6 +63,37 @@ const QPixmap& BitmapStore::pixmap(int id)
         p = placeholder(w, h);
     }
     return *m_cache.insert(id, p);
+}
+
+bool BitmapStore::has_bootloader_artwork(int id) const { return QFile::exists(bootloader_svg_path(id)); }
+
+const QPixmap& BitmapStore::bootloader_pixmap(int id)
+{
+    auto it = m_bootloader_cache.find(id);
+    if (it != m_bootloader_cache.end())
+        return *it;
+    return *m_bootloader_cache.insert(id, render(bootloader_svg_path(id), find_bootloader_bitmap(id), "bootloader bitmap", id));
+}
+
+namespace {
+
+QPixmap render(const QString& path, const BitmapInfo* info, const char* table, int id)
+{
+    int w = info ? info->width : 16;
+    int h = info ? info->height : 16;
+    QSvgRenderer svg(path);
+    if (!info || !svg.isValid()) {
+        qWarning("%s %d: %s", table, id, info ? "no artwork" : "unknown id");
+        return placeholder(w, h);
+    }
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter, QRectF(0, 0, w, h));
+    return p;
+}
+
 }
 
 }

@@ -14,9 +14,13 @@ public:
 
     const QPixmap& pixmap(int id);
     bool has_artwork(int id) const;
+    // The bootloader's own bitmaps, by its ids.
+    const QPixmap& bootloader_pixmap(int id);
+    bool has_bootloader_artwork(int id) const;
 
 private:
     QHash<int, QPixmap> m_cache;
+    QHash<int, QPixmap> m_bootloader_cache;
 };
 
 // Resources must be initialised once per program that links the store.

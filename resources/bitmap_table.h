@@ -18,4 +18,10 @@ struct BitmapInfo {
 std::span<const BitmapInfo> bitmap_table();
 const BitmapInfo* find_bitmap(int id);
 
+// The bootloader is a program of its own with its own resource ids, some of
+// which the panel uses for other bitmaps (113, 101). Its artwork is
+// resources/bitmaps/bootloader/ID.svg.
+std::span<const BitmapInfo> bootloader_bitmap_table();
+const BitmapInfo* find_bootloader_bitmap(int id);
+
 }

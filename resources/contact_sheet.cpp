@@ -19,13 +19,23 @@ int main(int argc, char** argv)
         return 2;
     }
     halcyr::resources::init_resources();
-    auto table = halcyr::resources::bitmap_table();
+    // The panel's bitmaps, then the bootloader's: the two programs number
+    // their resources separately, so both tables are shown, each labelled.
+    struct Entry {
+        const halcyr::resources::BitmapInfo* info;
+        bool bootloader;
+    };
+    std::vector<Entry> entries;
+    for (const auto& b : halcyr::resources::bitmap_table())
+        entries.push_back({ &b, false });
+    for (const auto& b : halcyr::resources::bootloader_bitmap_table())
+        entries.push_back({ &b, true });
     const int columns = 4, cell_w = 260, pad = 10;
-    int rows = (static_cast<int>(table.size()) + columns - 1) / columns;
+    int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
     std::vector<int> row_height(static_cast<std::size_t>(rows), 0);
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         auto& h = row_height[i / columns];
-        h = std::max(h, table[i].height + 40);
+        h = std::max(h, entries[i].info->height + 40);
     }
     int total_h = pad;
     for (int h : row_height)
@@ -36,18 +46,24 @@ int main(int argc, char** argv)
     QFont font("Liberation Sans");
     font.setPixelSize(12);
     p.setFont(font);
+    auto& store = halcyr::resources::BitmapStore::instance();
     int y = pad;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             std::size_t i = static_cast<std::size_t>(r * columns + c);
-            if (i >= table.size())
+            if (i >= entries.size())
                 break;
-            const auto& b = table[i];
+            const auto& b = *entries[i].info;
             int x = pad + c * cell_w;
             p.setPen(Qt::white);
             p.drawText(QRect(x, y, cell_w - pad, 32), Qt::TextWordWrap,
-                QStringLiteral("%1  %2x%3  %4").arg(b.id).arg(b.width).arg(b.height).arg(QString::fromUtf8(b.description.data(), static_cast<int>(b.description.size()))));
-            p.drawPixmap(x, y + 34, halcyr::resources::BitmapStore::instance().pixmap(b.id));
+                QStringLiteral("%1%2  %3x%4  %5")
+                    .arg(entries[i].bootloader ? QStringLiteral("bootloader ") : QString())
+                    .arg(b.id)
+                    .arg(b.width)
+                    .arg(b.height)
+                    .arg(QString::fromUtf8(b.description.data(), static_cast<int>(b.description.size()))));
+            p.drawPixmap(x, y + 34, entries[i].bootloader ? store.bootloader_pixmap(b.id) : store.pixmap(b.id));
         }
         y += row_height[static_cast<std::size_t>(r)] + pad;
     }

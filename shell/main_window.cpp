@@ -2,6 +2,9 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
+#include "setup/misc_command.h"
+#include "setup/qt/temp_select_window.h"
+#include "setup/qt/timer_select_window.h"
 #include "shell/layout.h"
 #include "shell/view_window.h"
 #include "status/plenums_view.h"
@@ -97,17 +100,34 @@ void MainWindow::create_windows()
         if (row.id == PanelWindowId::Warning)
             window = m_warning_window = new warnings::WarningWindow(
                 { m_context.link_state, m_timers, m_context.prompts, m_context.paths }, this);
+        else if (row.id == PanelWindowId::TimerSelect)
+            window = m_timer_select = new setup::TimerSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::TempSelect)
+            window = m_temp_select = new setup::TempSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
         else
             window = new ViewWindow(row.spec, this);
         window->setVisible(row.initially_shown);
         m_windows[static_cast<std::size_t>(row.id)] = window;
     }
+    m_timer_select->set_exit_action([this] { return_to_home_screen(); });
+    m_temp_select->set_exit_action([this] { return_to_home_screen(); });
     auto view = [this](PanelWindowId id) { return static_cast<ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_status_bar(canvas, image, { image.metric_units(), m_timers.blink_on() });
     });
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
+    view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
+        link::StatusImage image = m_context.link_state.live_image();
+        if (m_system_picture.paint(canvas, image, { image.metric_units() }).show_batch_unload_warning) {
+            // Not from inside the paint: the box runs its own loop while the
+            // picture goes on repainting; the latch keeps it to one box.
+            QMetaObject::invokeMethod(this, [this] {
+                m_context.prompts.ask(status::kBatchUnloadWarningText, status::kBatchUnloadWarningCaption,
+                    platform::PromptButtons::Ok, platform::PromptIcon::None);
+            }, Qt::QueuedConnection);
+        }
+    });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_plenums_view(canvas, image, { image.metric_units() });
@@ -138,10 +158,16 @@ void MainWindow::run_command(int id)
 {
     switch (id) {
     case command::kTimers:
+        show_selection_window(PanelWindowId::TimerSelect);
+        break;
     case command::kTemps:
+        show_selection_window(PanelWindowId::TempSelect);
+        break;
+    case command::kMisc:
+        run_misc();
+        break;
     case command::kSetup:
     case command::kView:
-    case command::kMisc:
     case command::kMeteringRollScreen:
     case command::kDefaultsSwitchPrompt:
         // FIXME: the selection windows and the editors behind these commands
@@ -149,6 +175,69 @@ void MainWindow::run_command(int id)
         std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
         break;
     default:
+        break;
+    }
+}
+
+void MainWindow::hide_home_screen()
+{
+    using W = PanelWindowId;
+    for (W id : { W::RightStatusBar, W::CustomView, W::AverageValues, W::ButtonBar, W::Graph, W::DryerPic, W::BatchDrying })
+        panel_window(id)->hide();
+    for (ui::BitmapButton* b : m_menu_buttons)
+        b->hide();
+}
+
+void MainWindow::show_selection_window(PanelWindowId id)
+{
+    hide_home_screen();
+    ui::PanelWindow* w = panel_window(id);
+    w->show();
+    w->raise();
+    // Alarms stay above the selection windows too.
+    if (ui::PanelWindow* warning = panel_window(PanelWindowId::Warning); warning->isVisible())
+        warning->raise();
+}
+
+void MainWindow::return_to_home_screen()
+{
+    for (PanelWindowId id : { PanelWindowId::TimerSelect, PanelWindowId::TempSelect })
+        panel_window(id)->hide();
+    panel_window(PanelWindowId::ButtonBar)->show();
+    panel_window(PanelWindowId::RightStatusBar)->show();
+    relayout();
+    panel_window(PanelWindowId::DryerPic)->show();
+    for (ui::BitmapButton* b : m_menu_buttons) {
+        b->show();
+        b->raise();
+    }
+}
+
+void MainWindow::run_misc()
+{
+    // FIXME: with the metering speeds set on the touch screen MISC first
+    // offers the metering roll speed screen; it comes with that screen.
+    bool time_criterion_batch = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    using setup::MiscAction;
+    using setup::TempSetpoint;
+    switch (setup::misc_action(m_context.link_state.live_image(), time_criterion_batch)) {
+    case MiscAction::TempSelection:
+        run_command(command::kTemps);
+        break;
+    case MiscAction::EditGrain:
+        m_temp_select->edit_setpoint(TempSetpoint::Grain, setup::kMiscGrainLimits);
+        break;
+    case MiscAction::EditGrainLowThenHigh:
+        m_temp_select->edit_setpoint(TempSetpoint::GrainLow, setup::kMiscGrainLimits);
+        m_temp_select->edit_setpoint(TempSetpoint::GrainHigh, setup::kMiscGrainLimits);
+        break;
+    case MiscAction::MoistureSetpoint:
+    case MiscAction::MoistureSetpointIfSure:
+        // FIXME: the moisture setpoint screen (and the learning-period
+        // question before it) comes with the moisture control screens.
+        std::fprintf(stderr, "command 0x%04X: moisture setpoint screen not available yet\n", static_cast<unsigned>(command::kMisc));
+        break;
+    case MiscAction::Nothing:
         break;
     }
 }
@@ -182,6 +271,8 @@ void MainWindow::repaint_views(link::ViewSet views)
     for (const Target& t : kTargets)
         if (views.contains(t.view))
             panel_window(t.window)->repaint_client();
+    m_timer_select->repaint_panels(views);
+    m_temp_select->repaint_panels(views);
 }
 
 void MainWindow::run_deferred_commands()
@@ -235,6 +326,10 @@ void MainWindow::close_help_dialog_unless_from_history() { m_warning_window->clo
 
 void MainWindow::advance_door_animation() { m_warning_window->advance_door_animation(); }
 
-void MainWindow::animate_system_picture() { panel_window(PanelWindowId::DryerPic)->repaint_client(); }
+void MainWindow::animate_system_picture()
+{
+    m_system_picture.step(m_context.link_state.live_image());
+    panel_window(PanelWindowId::DryerPic)->repaint_client();
+}
 
 }

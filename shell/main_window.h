@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "shell/panel_timers.h"
 #include "shell/window_specs.h"
+#include "status/system_picture.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,10 @@ class PanelWindow;
 }
 namespace halcyr::warnings {
 class WarningWindow;
+}
+namespace halcyr::setup {
+class TimerSelectWindow;
+class TempSelectWindow;
 }
 
 namespace halcyr::shell {
@@ -70,6 +75,11 @@ public:
     // Carries out a menu or decoder command.
     void run_command(int id);
 
+    // The menu commands' screen switching: hide exactly the home screen's
+    // windows, and bring them back when a selection window is left.
+    void hide_home_screen();
+    void return_to_home_screen();
+
     // Takes the result of a decode from the link thread (queued to this thread).
     void take_decode(const link::DecodeResult& result);
 
@@ -83,6 +93,8 @@ private:
     void create_windows();
     void create_menu_buttons();
     void run_deferred_commands();
+    void run_misc();
+    void show_selection_window(PanelWindowId id);
     void update_misc_button();
     void repaint_views(link::ViewSet views);
 
@@ -103,9 +115,13 @@ private:
     std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
     std::array<ui::BitmapButton*, 5> m_menu_buttons {};
     warnings::WarningWindow* m_warning_window = nullptr;
+    setup::TimerSelectWindow* m_timer_select = nullptr;
+    setup::TempSelectWindow* m_temp_select = nullptr;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;
+    // The animation frames and warning latch of DRYER_PIC_WINDOW.
+    status::SystemPicture m_system_picture;
 };
 
 }

@@ -115,6 +115,8 @@ TEST_F(Artwork, PressedFacesAreDarkerThanNormalFaces)
     struct Pair { int normal, pressed; };
     const Pair buttons[] = {
         { 111, 110 }, { 109, 108 }, { 107, 106 }, { 113, 112 }, { 105, 104 }, { 205, 204 },
+        { 137, 136 }, { 129, 128 }, { 131, 130 }, { 127, 126 }, { 494, 495 }, { 133, 132 }, { 115, 114 }, { 117, 116 },
+        { 119, 118 }, { 121, 120 }, { 123, 122 }, { 125, 124 }, { 474, 473 }, { 472, 471 }, { 478, 477 }, { 476, 475 }, { 135, 134 }, { 466, 465 }, { 468, 467 },
     };
     for (const Pair& p : buttons) {
         SCOPED_TRACE(p.normal);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "setup/qt/setup_dialog.h"
+#include "setup/temperature_editor.h"
+
+#include <QDialog>
+
+namespace halcyr::setup {
+
+// The temperature editor (dialog 101): a three-digit keypad with DELETE and
+// CLEAR, DEFAULT, ACCEPT and CANCEL over a TemperatureEditContext. Its only
+// effect is the request and pending flag of the context's target.
+class TemperatureEditorDialog final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 101;
+    static constexpr int kDeleteId = 1006;
+    static constexpr int kClearId = 1015;
+    static constexpr int kDefaultId = 1014;
+    static constexpr int kAcceptId = 1013;
+    static constexpr int kCancelId = 1001;
+    // Digit keys 1..9, 0.
+    static constexpr int kDigitIds[10] = { 1003, 1007, 1008, 1004, 1009, 1011, 1005, 1010, 1012, 1002 };
+    static constexpr QSize kSize { 560, 340 };
+    static constexpr QRect kValueBox { QPoint(150, 40), QPoint(397, 109) };
+
+    TemperatureEditorDialog(TemperatureEditContext& context, SetupContext services, QWidget* owner);
+
+    const TemperatureEditContext& context() const { return m_context; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void create_controls();
+    void accept_value();
+
+    TemperatureEditContext& m_context;
+    SetupContext m_services;
+};
+
+// Opens the editor on a parameter row: the reported value becomes the
+// request, then the dialog runs modally over `owner`, in the units the
+// panel shows now.
+void run_temperature_editor(SetupContext services, std::size_t target_row, const TemperatureLimits& limits, QWidget* owner);
+
+}

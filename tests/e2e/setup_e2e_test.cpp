@@ -1,0 +1,144 @@
+// The setup screens against dryer-sim, through the automation socket as an
+// operator would use them: open a selection window, open an editor, type,
+// accept, and see the board take the value and the panel show its echo.
+
+#include "panel_process.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace halcyr::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDegree = "\u00B0";
+
+class SetupEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
+        ASSERT_TRUE(eventually([&] { return !m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").empty(); }, 10s));
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
+        m_panel.stop();
+        m_sim.stop();
+    }
+
+    void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
+    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
+
+    bool shows(const std::string& window, const std::string& text)
+    {
+        return m_panel.texts(window).find("\"" + text + "\"") != std::string::npos;
+    }
+
+    // Whether a request frame carried this parameter item.
+    bool board_received(std::uint16_t id, std::vector<std::uint8_t> value)
+    {
+        std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
+            static_cast<std::uint8_t>(value.size()) };
+        item.insert(item.end(), value.begin(), value.end());
+        for (const LoggedFrame& f : m_sim.frames())
+            if (std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end()) != f.bytes.end())
+                return true;
+        return false;
+    }
+
+    // TEMPS, once the plenum panel shows `reported`.
+    void open_temps(const std::string& reported)
+    {
+        click(0x8802);
+        ASSERT_TRUE(eventually([&] { return m_panel.window_visible("TEMP_SELECT_WINDOW"); }, 5s));
+        ASSERT_TRUE(eventually([&] { return shows("PLENUM_SETPOINT_CHILD_WINDOW", reported); }, 5s))
+            << m_panel.texts("PLENUM_SETPOINT_CHILD_WINDOW");
+    }
+
+    // Plenum 1, the keys, ACCEPT.
+    void edit_plenum_1(const std::vector<int>& keys)
+    {
+        click(34853);
+        ASSERT_TRUE(eventually([&] { return m_panel.window_visible("TEMPERATURE_EDITOR_DIALOG"); }, 5s));
+        for (int key : keys)
+            click(key);
+        click(1013);
+    }
+    bool editor_closed()
+    {
+        return eventually([&] { return !m_panel.window_visible("TEMPERATURE_EDITOR_DIALOG"); }, 5s);
+    }
+
+    SimProcess m_sim;
+    PanelProcess m_panel;
+};
+
+TEST_F(SetupEndToEnd, PlenumSetpointTypedInFahrenheitReachesTheBoardAndComesBack)
+{
+    sim("set plenum_1_setpoint 180");
+    open_temps(std::string(" 180 ") + kDegree + "F ");
+    edit_plenum_1({ 1003, 1012, 1002 }); // 1 9 0
+    ASSERT_TRUE(editor_closed());
+    EXPECT_TRUE(eventually([&] { return board_received(69, { 190, 0 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return shows("PLENUM_SETPOINT_CHILD_WINDOW", std::string(" 190 ") + kDegree + "F "); }, 5s))
+        << m_panel.texts("PLENUM_SETPOINT_CHILD_WINDOW");
+
+    // Exit brings the home screen back.
+    click(34837);
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("TEMP_SELECT_WINDOW"); }, 5s));
+    for (const char* w : { "DRYER_PIC_WINDOW", "DRYER_RIGHT_STATUS_BAR_WINDOW", "BUTTON_BAR_WINDOW", "CUSTOM_VIEW_WINDOW" })
+        EXPECT_TRUE(m_panel.window_visible(w)) << w;
+}
+
+TEST_F(SetupEndToEnd, PlenumSetpointTypedInCelsiusIsSentInFahrenheit)
+{
+    sim("set plenum_1_setpoint 180");
+    sim("set user_settings 128");
+    // 87 C is 188 F; the rise that makes 190 F show as 87 C again adds 2.
+    open_temps(std::string("  82 ") + kDegree + "C ");
+    edit_plenum_1({ 1010, 1005 }); // 8 7
+    ASSERT_TRUE(editor_closed());
+    EXPECT_TRUE(eventually([&] { return board_received(69, { 190, 0 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return shows("PLENUM_SETPOINT_CHILD_WINDOW", std::string("  87 ") + kDegree + "C "); }, 5s))
+        << m_panel.texts("PLENUM_SETPOINT_CHILD_WINDOW");
+}
+
+TEST_F(SetupEndToEnd, OutOfRangeTemperatureAsksOnceAndSendsNothing)
+{
+    sim("set plenum_1_setpoint 180");
+    open_temps(std::string(" 180 ") + kDegree + "F ");
+    edit_plenum_1({ 1007, 1009, 1003 }); // 2 5 1
+    ASSERT_TRUE(eventually([&] { return m_panel.command("prompt") != "ok none"; }, 5s));
+    EXPECT_NE(m_panel.command("prompt").find("The value entered is out of range."), std::string::npos);
+    ASSERT_EQ(m_panel.command("answer ok").substr(0, 2), "ok");
+    EXPECT_TRUE(editor_closed());
+    EXPECT_EQ(m_panel.command("prompt"), "ok none");
+    EXPECT_FALSE(board_received(69, { 251, 0 }));
+}
+
+TEST_F(SetupEndToEnd, TimerDefaultReachesTheBoard)
+{
+    sim("set load_startup_delay 300");
+    click(0x8801);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("TIMER_SELECT_WINDOW"); }, 5s));
+    click(34832);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("TIMER_EDITOR_DIALOG"); }, 5s));
+    click(1066); // DEFAULT
+    click(1090); // ACCEPT
+    EXPECT_TRUE(eventually([&] { return board_received(31, { 2, 0 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return shows("LOAD_DELAY_CHILD_WINDOW", "002 Minutes"); }, 5s)) << m_panel.texts("LOAD_DELAY_CHILD_WINDOW");
+    click(34836);
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("TIMER_SELECT_WINDOW"); }, 5s));
+    EXPECT_TRUE(m_panel.window_visible("BUTTON_BAR_WINDOW"));
+}
+
+}
+}
