@@ -113,6 +113,14 @@ bool EventLoop::set_up(std::string* error, int* status)
 {
     *status = kExitUsage;
     m_sim.set_speed(m_options.speed);
+    if (!m_options.node_images.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(m_options.node_images, ec)) {
+            *error = m_options.node_images + ": no such folder";
+            return false;
+        }
+        m_sim.nodes().set_image_folder(m_options.node_images);
+    }
     for (const std::string& command : m_options.startup_commands) {
         std::optional<std::string> reply = m_sim.execute(command, Millis { 0 });
         if (!reply || !reply->starts_with("ok")) {

@@ -34,6 +34,8 @@ const char* frame_kind_name(FrameKind kind)
         return "idle";
     case FrameKind::Reconnect:
         return "reconnect";
+    case FrameKind::NodeCommand:
+        return "node command";
     }
     return "?";
 }

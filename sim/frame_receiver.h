@@ -21,6 +21,7 @@ enum class FrameKind : std::uint8_t {
     Request,   // carries parameter items
     Idle,      // 07 00 00 00 00 91 C0
     Reconnect, // 06 00 02 10
+    NodeCommand, // a bootloader command: link, erase, start address, data block, scan
 };
 
 const char* frame_kind_name(FrameKind kind);

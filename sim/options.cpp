@@ -2,6 +2,7 @@
 
 #include "sim/commands.h"
 #include "sim/fields.h"
+#include "sim/node_network.h"
 
 namespace halcyr::sim {
 
@@ -34,6 +35,7 @@ constexpr CommandOption kCommandOptions[] = {
 OptionsResult parse_options(std::span<const std::string_view> args)
 {
     Options o;
+    bool has_node_option = false;
     auto fail = [](std::string why) { return OptionsResult { std::nullopt, std::move(why) }; };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -74,6 +76,18 @@ OptionsResult parse_options(std::span<const std::string_view> args)
             error = text_option(o.log_frames);
         } else if (name == "--state") {
             error = text_option(o.state_file);
+        } else if (name == "--node-images") {
+            error = text_option(o.node_images);
+        } else if (name == "--node") {
+            // The first --node replaces the default network.
+            auto v = value();
+            if (!v || v->empty())
+                return fail("--node needs a value");
+            if (!has_node_option) {
+                o.startup_commands.push_back("nodes clear");
+                has_node_option = true;
+            }
+            o.startup_commands.push_back("node add " + std::string(*v));
         } else if (name == "--pace") {
             o.pace = true;
         } else if (name == "--speed") {
@@ -159,13 +173,20 @@ Dryer configuration (the same as the config commands):
   --dual-plenum       dual plenum option
   --si                SI units selected on the panel
 
+Node network (for the bootloader):
+  --node "ADDRESS TYPE [boot N] [version N] [gen G] [invalid] [conflict]"
+                      A node the scan reports, as "node add"; the first --node
+                      replaces the default network, the others are added.
+  --node-images DIR   Write the program each node received to DIR/node-NN.bin
+                      (NN its node number) when its link is closed.
+
   --help              This text.
 
 Commands are read from stdin (end of input does not stop the simulator) and
 from the control socket. Replies go to stdout or the socket; messages go to
 stderr. SIGINT and SIGTERM stop the simulator cleanly.
 
-)" + command_help() + R"(
+)" + command_help() + "\n" + NodeNetwork::command_help() + R"(
 Exit status: 0 after quit or a signal, 1 when the line or the socket cannot be
 set up or the serial port goes away, 2 for a bad option or file.
 )";

@@ -15,6 +15,7 @@ struct Options {
     std::string scenario_file;  // --scenario FILE
     std::string log_frames;     // --log-frames FILE
     std::string state_file;     // --state FILE
+    std::string node_images;    // --node-images DIR
     double speed = 1;
     bool pace = false;
     bool help = false;

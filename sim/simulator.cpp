@@ -36,6 +36,7 @@ Simulator::Simulator(Sink log, Sink frame_log)
     , m_board(m_image, [this](const std::string& line) { this->log(line, m_now); })
     , m_model(m_image)
 {
+    m_receiver.add_recogniser(std::make_unique<NodeFrameRecogniser>());
     m_model.load_defaults();
 }
 
@@ -93,12 +94,27 @@ void Simulator::on_frame(Frame& frame, Millis now)
     case FrameKind::Reconnect:
         ++m_stats.reconnect;
         break;
+    case FrameKind::NodeCommand:
+        ++m_stats.node_commands;
+        break;
     }
     if (m_frame_log)
         m_frame_log(format_seconds(now) + " " + hex_bytes(frame.bytes));
     m_history.push_back({ now, frame.bytes });
     if (m_history.size() > kFrameHistory)
         m_history.pop_front();
+
+    if (frame.kind == FrameKind::NodeCommand) {
+        // Replies keep their order even when one of them is held back.
+        for (TimedBytes& part : m_nodes.handle(frame.bytes)) {
+            Millis at = now + part.delay;
+            if (!m_node_replies.empty())
+                at = std::max(at, m_node_replies.back().at);
+            m_node_replies.push_back({ at, std::move(part.bytes) });
+        }
+        release_due_node_replies(now);
+        return;
+    }
 
     m_board.apply(frame.items);
     apply_holds();
@@ -128,6 +144,16 @@ void Simulator::send_reply()
     m_output.insert(m_output.end(), reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
+void Simulator::release_due_node_replies(Millis now)
+{
+    while (!m_node_replies.empty() && m_node_replies.front().at <= now) {
+        const auto& bytes = m_node_replies.front().bytes;
+        m_output.insert(m_output.end(), bytes.begin(), bytes.end());
+        ++m_stats.replies;
+        m_node_replies.pop_front();
+    }
+}
+
 std::vector<std::uint8_t> Simulator::take_output()
 {
     std::vector<std::uint8_t> out;
@@ -144,6 +170,7 @@ void Simulator::advance(Millis now)
     std::vector<FrameEvent> events;
     m_receiver.expire(now, events);
     handle(events, now);
+    release_due_node_replies(now);
 
     while (m_next_step < m_scenario.steps.size() && m_scenario.steps[m_next_step].at <= now && !m_quit) {
         const ScenarioStep& step = m_scenario.steps[m_next_step++];
@@ -177,6 +204,8 @@ Millis Simulator::next_deadline() const
         next = std::min(next, m_scenario.steps[m_next_step].at);
     for (const Pulse& p : m_pulses)
         next = std::min(next, p.until);
+    if (!m_node_replies.empty())
+        next = std::min(next, m_node_replies.front().at);
     return next;
 }
 
@@ -200,6 +229,9 @@ std::optional<std::string> Simulator::execute(std::string_view line, Millis now)
 {
     if (is_blank_line(line))
         return std::nullopt;
+    m_now = now;
+    if (auto reply = m_nodes.execute(line))
+        return reply;
     ParsedCommand parsed = parse_command(line);
     if (!parsed.command)
         return "error " + parsed.error;
@@ -377,7 +409,7 @@ std::string Simulator::stats_reply() const
     auto n = [](std::uint64_t v) { return std::to_string(v); };
     return "ok received " + n(s.received) + " requests " + n(s.requests) + " idle " + n(s.idle) + " reconnect " + n(s.reconnect)
         + " malformed " + n(s.malformed) + " replies " + n(s.replies) + " suppressed " + n(s.suppressed) + " corrupted "
-        + n(s.corrupted) + " short " + n(s.shortened);
+        + n(s.corrupted) + " short " + n(s.shortened) + " node-commands " + n(s.node_commands);
 }
 
 }

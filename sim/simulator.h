@@ -5,6 +5,7 @@
 #include "sim/commands.h"
 #include "sim/dryer_model.h"
 #include "sim/frame_receiver.h"
+#include "sim/node_network.h"
 #include "sim/scenario.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct SimulatorStats {
     std::uint64_t suppressed = 0; // not sent while the link was down
     std::uint64_t corrupted = 0;
     std::uint64_t shortened = 0;
+    std::uint64_t node_commands = 0;
 };
 
 // "12.345": seconds since the start with milliseconds.
@@ -74,6 +76,7 @@ public:
     const link::ImageBytes& image() const { return m_image; }
     DryerModel& model() { return m_model; }
     const SimulatorStats& stats() const { return m_stats; }
+    NodeNetwork& nodes() { return m_nodes; }
 
 private:
     struct Hold {
@@ -100,12 +103,19 @@ private:
     std::string frames_reply(std::size_t count) const;
     std::string stats_reply() const;
     void log(const std::string& line, Millis now);
+    void release_due_node_replies(Millis now);
 
     link::ImageBytes m_image {};
     Sink m_log;
     Sink m_frame_log;
     FrameReceiver m_receiver;
     Board m_board;
+    NodeNetwork m_nodes;
+    struct DueBytes {
+        Millis at { 0 };
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<DueBytes> m_node_replies; // in the order they go out
     DryerModel m_model;
 
     SimulatorStats m_stats;

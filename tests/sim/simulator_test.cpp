@@ -45,7 +45,7 @@ TEST_F(SimulatorLineTest, EveryGoodFrameIsAnsweredWithTheImage)
     }
     Bytes reply = exchange(kIdle, 350);
     EXPECT_EQ(reply[69], 0xB4) << "the request was applied before the reply";
-    EXPECT_EQ(run("stats"), "ok received 4 requests 1 idle 2 reconnect 1 malformed 0 replies 4 suppressed 0 corrupted 0 short 0");
+    EXPECT_EQ(run("stats"), "ok received 4 requests 1 idle 2 reconnect 1 malformed 0 replies 4 suppressed 0 corrupted 0 short 0 node-commands 0");
 }
 
 TEST_F(SimulatorLineTest, MalformedFramesAreCountedLoggedAndNeverAnswered)

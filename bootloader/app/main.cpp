@@ -1,0 +1,85 @@
+#include "bootloader/app/main_window.h"
+#include "bootloader/bootloader_core.h"
+#include "bootloader/options.h"
+#include "platform/panel_paths.h"
+#include "platform/qt/automation_server.h"
+#include "platform/qt/qt_prompts.h"
+#include "platform/qt/screenshot.h"
+#include "resources/bitmap_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace halcyr;
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = boot::parse_options(args, error);
+    if (!options) {
+        std::fprintf(stderr, "bootloader: %s\n%s", error.c_str(), boot::usage_text());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(boot::usage_text(), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("bootloader"));
+    resources::init_resources();
+
+    std::filesystem::path root = options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root);
+    QDir().mkpath(QString::fromStdString(root.string()));
+    platform::PanelPaths paths(root);
+
+    ui::QtPrompts prompts;
+    boot::QtLauncher launcher;
+    boot::MainWindow window(paths, prompts, launcher);
+    prompts.set_main_window(&window);
+    if (auto explanation = boot::problem_explanation(options->problem_word))
+        window.arm_problem_word(*explanation);
+
+    bool port_open = window.open_port(options->port, &error);
+    QString platform_name = QGuiApplication::platformName();
+    if (platform_name == QLatin1String("eglfs") || platform_name == QLatin1String("linuxfb"))
+        window.showFullScreen();
+    else
+        window.show();
+    if (!port_open) {
+        // Asked from the event loop, so automation and the screenshot are
+        // already up while the box waits; the bootloader carries on after it.
+        std::fprintf(stderr, "bootloader: %s\n", error.c_str());
+        QTimer::singleShot(0, &window, [&prompts] {
+            prompts.ask("COULD NOT OPEN SERIAL PORT", "", platform::PromptButtons::Ok, platform::PromptIcon::None);
+        });
+    }
+    window.start();
+
+    if (options->automation_socket) {
+        auto* server = new ui::AutomationServer(&window, &window);
+        QString why;
+        if (!server->start(QString::fromStdString(*options->automation_socket), &why))
+            std::fprintf(stderr, "bootloader: automation socket: %s\n", qPrintable(why));
+    }
+    if (options->screenshot) {
+        QString path = QString::fromStdString(*options->screenshot);
+        QTimer::singleShot(options->screenshot_delay_ms, &window, [&window, path] {
+            QString why;
+            if (ui::save_screenshot(&window, path, &why)) {
+                std::printf("%s\n", qPrintable(path));
+                std::fflush(stdout);
+                QApplication::exit(0);
+            } else {
+                std::fprintf(stderr, "bootloader: screenshot: %s\n", qPrintable(why));
+                QApplication::exit(1);
+            }
+        });
+    }
+    return app.exec();
+}

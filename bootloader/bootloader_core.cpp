@@ -1,0 +1,348 @@
+#include "bootloader/bootloader_core.h"
+
+#include "common/nodes.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+namespace halcyr::boot {
+
+namespace fs = std::filesystem;
+
+MillisClock steady_millis()
+{
+    return [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+}
+
+std::optional<std::string> problem_explanation(const std::string& command_line)
+{
+    static constexpr std::pair<const char*, const char*> kWords[] = {
+        { "MAIN_IO_MISSING", "Could not locate Main I/O." },
+        { "DISPLAY_IO_MISSING", "Could not locate Display I/O." },
+        { "NO_FAN_HEATER_PRESENT", "Could not locate any Fan/Heaters." },
+        { "INVALID_FH_ADDRESS", "A Fan/Heater address is set incorrectly." },
+        { "CONFLICTING_FH_ADDRESS", "More than one Fan/Heater has same address setting." },
+        { "DIFFERING_SW_VERSIONS", "Not all the nodes (boards) have same software version." },
+    };
+    for (const auto& [word, explanation] : kWords)
+        if (command_line == word)
+            return explanation;
+    return std::nullopt;
+}
+
+BootloaderCore::BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher,
+    BootloaderOutput& output, MillisClock clock)
+    : m_paths(paths)
+    , m_prompts(prompts)
+    , m_launcher(launcher)
+    , m_output(output)
+    , m_clock(std::move(clock))
+    , m_protocol(*this)
+{
+}
+
+void BootloaderCore::add_line(LogId log, const std::string& line) { m_output.add_line(log, line); }
+
+void BootloaderCore::pause(int milliseconds) { m_pause_until = m_clock() + milliseconds; }
+
+void BootloaderCore::tick()
+{
+    // A message box opened from inside a tick runs the event loop, and with
+    // it this timer: those ticks do nothing.
+    if (m_in_tick)
+        return;
+    if (m_clock() < m_pause_until)
+        return;
+    m_in_tick = true;
+    if (m_close_next_tick) {
+        m_close_next_tick = false;
+        m_output.upload_finished();
+    }
+    m_protocol.receive();
+    upload_sequencer();
+    if (m_clock() < m_pause_until) {
+        // A node starts after the pause, not before it.
+        m_in_tick = false;
+        return;
+    }
+    m_protocol.node_steps();
+    m_protocol.scan_step();
+    m_protocol.handle_reply();
+    m_protocol.transmit();
+    m_in_tick = false;
+}
+
+// ---------------------------------------------------------------------------
+// Scan
+
+void BootloaderCore::start_scan()
+{
+    m_output.clear_log(LogId::Scan);
+    if (m_armed_explanation) {
+        m_output.add_line(LogId::Scan, *m_armed_explanation);
+        m_output.add_line(LogId::Scan, " ");
+        m_output.add_line(LogId::Scan, "    Searching for it now...");
+        m_output.add_line(LogId::Scan, " ");
+        m_armed_explanation.reset();
+    }
+    m_protocol.begin_scan();
+}
+
+void BootloaderCore::scan_reply(std::span<const std::uint8_t> reply)
+{
+    ScanReport report = make_scan_report(reply);
+    m_nodes = report.nodes;
+    for (const std::string& line : report.lines)
+        m_output.add_line(LogId::Scan, line);
+}
+
+// ---------------------------------------------------------------------------
+// Program selection
+
+const std::vector<std::string>& BootloaderCore::refresh_program_folders()
+{
+    m_folders = find_program_folders(m_paths);
+    if (m_program)
+        m_firmware = find_firmware_files(m_paths, *m_program);
+    return m_folders;
+}
+
+void BootloaderCore::select_program(const std::string& folder)
+{
+    m_program = folder;
+    m_firmware = find_firmware_files(m_paths, folder);
+}
+
+bool BootloaderCore::node_wanted(unsigned node) const
+{
+    if (node > 15 || !m_nodes.present[node])
+        return false;
+    std::string file = firmware_file_for(node, m_nodes.mc_generation);
+    return !file.empty() && has_firmware(m_firmware, file);
+}
+
+std::vector<std::string> BootloaderCore::missing_file_lines() const
+{
+    std::vector<std::string> lines;
+    auto missing = [&](unsigned node) { return m_nodes.present[node] && !node_wanted(node); };
+    if (missing(node::kDisplayIo))
+        lines.push_back("Display IO Program File Not present... Display IO will not be programmed!");
+    if (missing(node::kMainIo))
+        lines.push_back("Main IO Program File Not present... Main IO will not be programmed!");
+    if (missing(node::kMoistureControl))
+        lines.push_back("Moisture Control Program File not present... M/C will not be programmed!");
+    for (unsigned n = node::kFirstFanHeater; n <= node::kLastFanHeater; ++n) {
+        if (missing(n)) {
+            std::string name = "Fan/Heater #" + std::to_string(n - 1);
+            lines.push_back(name + " Program File Not present... " + name + " will not be progammed!");
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+// The order nodes are programmed in; the interface nodes never are.
+constexpr unsigned kUploadOrder[] = { 1, 2, 3, 4, 5, 6, 7, 14, 15 };
+
+}
+
+std::vector<std::string> BootloaderCore::nodes_to_program_lines() const
+{
+    std::vector<std::string> lines;
+    for (unsigned n : kUploadOrder) {
+        if (!node_wanted(n))
+            continue;
+        std::string gen = n == node::kMoistureControl && m_nodes.mc_generation == 1 ? " (Gen 2)" : " (Gen 1)";
+        lines.push_back(node_display_name(n) + gen);
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Upload
+
+void BootloaderCore::start_upload()
+{
+    m_output.clear_log(LogId::Upload);
+    m_output.add_line(LogId::Upload, "Starting Program Upload...  Please Wait.");
+    m_output.add_line(LogId::Upload, "   ");
+    m_output.add_line(LogId::Upload, "Program Selection is " + m_program.value_or(""));
+    m_output.add_line(LogId::Upload, "   ");
+    m_output.add_line(LogId::Upload, "  This Program File Contains:");
+    for (const FirmwareFile& f : m_firmware.files) {
+        std::string line = "         " + f.name;
+        if (line.size() < 40)
+            line.append(40 - line.size(), '.');
+        char size[32];
+        std::snprintf(size, sizeof size, "%06ju", f.size);
+        m_output.add_line(LogId::Upload, line + size);
+    }
+    m_output.add_line(LogId::Upload, std::string(86, '-'));
+
+    m_done = {};
+    m_protocol.reset();
+    m_run_active = true;
+    m_nodes_started = 0;
+    m_finish_stage = 0;
+    m_close_next_tick = false;
+    m_problems.clear();
+}
+
+void BootloaderCore::stop_upload()
+{
+    m_run_active = false;
+    m_close_next_tick = false;
+    m_protocol.reset();
+}
+
+void BootloaderCore::node_ended(std::uint8_t node, bool terminated)
+{
+    if (terminated)
+        m_problems.push_back(node_display_name(node) + ": PROGRAMMING TERMINATED.");
+}
+
+void BootloaderCore::upload_sequencer()
+{
+    if (!m_run_active || m_protocol.node_in_progress())
+        return;
+
+    if (m_finish_stage == 0) {
+        for (unsigned n : kUploadOrder) {
+            if (m_done[n] || !node_wanted(n))
+                continue;
+            m_output.clear_log(LogId::Upload);
+            m_protocol.reset();
+            m_done[n] = true;
+            m_output.select_node_line(m_nodes_started++);
+            if (read_firmware_file(n))
+                m_protocol.begin_node(static_cast<std::uint8_t>(n), m_image);
+            pause(kNodeStartPauseMs);
+            return;
+        }
+    }
+
+    switch (m_finish_stage++) {
+    case 0:
+        m_output.add_line(LogId::Upload, "Copying Dryer.exe, HalcyrDryer.exe, StartDryer.exe to Hard Disk...  Please Wait.");
+        break;
+    case 1:
+        copy_executables();
+        break;
+    case 2:
+        pause(kFinishPauseMs);
+        break;
+    default:
+        m_run_active = false;
+        // Nodes that were not programmed are named once more where the
+        // technician sees them last, and the dialog stays open for them.
+        for (const std::string& problem : m_problems)
+            m_output.add_line(LogId::Upload, problem);
+        m_output.add_line(LogId::Upload, " ");
+        m_output.add_line(LogId::Upload, "PROGRAM UPLOAD TO DRYER COMPLETE.");
+        if (m_problems.empty())
+            m_close_next_tick = true;
+        break;
+    }
+}
+
+bool BootloaderCore::read_firmware_file(unsigned node)
+{
+    static constexpr const char* kHeadings[] = {
+        "***** UPLOADING PROGRAM TO DISPLAY I/O NODE *****",
+        "***** UPLOADING PROGRAM TO FAN/HEATER NODE *****",
+        "***** UPLOADING PROGRAM TO MAIN I/O NODE *****",
+        "***** UPLOADING PROGRAM TO MOISTURE CONTROL NODE *****",
+    };
+    NodeKind kind = node_kind(node);
+    const char* heading = kind == NodeKind::DisplayIo ? kHeadings[0]
+        : kind == NodeKind::FanHeater                 ? kHeadings[1]
+        : kind == NodeKind::MainIo                    ? kHeadings[2]
+                                                      : kHeadings[3];
+    std::string file = firmware_file_for(node, m_nodes.mc_generation);
+    m_output.add_line(LogId::Upload, heading);
+    m_output.add_line(LogId::Upload, "  ");
+    m_output.add_line(LogId::Upload, " - Reading " + file + " File...");
+
+    m_image.clear();
+    RawFile raw = read_raw_file(m_paths.resolve(program_file_path(m_paths, m_program.value_or(""), file)));
+    m_output.add_line(LogId::Upload, "     Number of Bytes Read:  " + std::to_string(raw.bytes.size()));
+    m_output.add_line(LogId::Upload, "  ");
+
+    std::string why;
+    if (!raw.opened) {
+        why = "the file cannot be opened";
+    } else if (raw.too_large) {
+        why = "the file is larger than 512 KiB (" + std::to_string(raw.size) + " bytes)";
+    } else {
+        HexResult parsed = load_hex(raw.bytes, m_image);
+        if (!parsed.ok)
+            why = parsed.error;
+    }
+    if (why.empty())
+        return true;
+    std::string line = " !! " + file + " REFUSED: " + why + ". " + node_display_name(node) + " will not be programmed.";
+    m_output.add_line(LogId::Upload, line);
+    m_problems.push_back(line);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Executables and the way back
+
+fs::path BootloaderCore::storage_file(const std::string& name) const { return m_paths.resolve(storage_root(m_paths) + name); }
+
+void BootloaderCore::copy_executables()
+{
+    static constexpr const char* kExecutables[] = { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" };
+    for (const char* name : kExecutables) {
+        std::string source_panel = program_file_path(m_paths, m_program.value_or(""), name);
+        std::string destination_panel = storage_root(m_paths) + name;
+        fs::path source = m_paths.resolve(source_panel);
+        fs::path destination = m_paths.resolve(destination_panel);
+        std::error_code ec;
+        bool ok = !source.empty() && !destination.empty() && fs::is_regular_file(source, ec)
+            && fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec) && !ec;
+        std::string n(name);
+        if (ok) {
+            m_output.add_line(LogId::Upload, n + " successfully copied to Hard Disk.");
+            continue;
+        }
+        if (n == "Dryer.exe")
+            m_prompts.ask(source_panel, destination_panel, platform::PromptButtons::Ok, platform::PromptIcon::None);
+        m_prompts.ask("Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE", platform::PromptButtons::Ok,
+            platform::PromptIcon::None);
+    }
+}
+
+void BootloaderCore::start_panel() { m_launcher.start(storage_file("HalcyrDryer.exe")); }
+
+void BootloaderCore::exit_to_dryer()
+{
+    std::error_code ec;
+    bool languages = fs::is_directory(m_paths.resolve(storage_root(m_paths) + "Languages"), ec);
+    if (languages) {
+        if (!m_launcher.start(storage_file("StartDryer.exe"))) {
+            std::string caption = hard_disk_present(m_paths) ? " Could not execute Dryer Program (ICOP)!       "
+                                                              : " Could not execute Dryer Program (AB)!       ";
+            m_prompts.ask("Make sure StartDryer.exe file is properly installed in directory \"Hard Disk\".", caption,
+                platform::PromptButtons::Ok, platform::PromptIcon::None);
+        }
+        return;
+    }
+    m_prompts.ask("A language must be installed first... Restarting system.  Select and install a language.",
+        " MUST INSTALL LANGUAGE FIRST...", platform::PromptButtons::Ok, platform::PromptIcon::None);
+    start_panel();
+}
+
+void BootloaderCore::leave_without_programs()
+{
+    m_prompts.ask("No Dryer Installations found... Starting Bootloader.", "NO DRYER FILES FOUND", platform::PromptButtons::Ok,
+        platform::PromptIcon::None);
+    start_panel();
+}
+
+}

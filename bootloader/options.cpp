@@ -1,0 +1,77 @@
+#include "bootloader/options.h"
+
+#include <cstdlib>
+
+namespace halcyr::boot {
+
+const char* usage_text()
+{
+    return "Usage: bootloader [options] [PROBLEM_WORD]\n"
+           "\n"
+           "Scans the dryer's node network, uploads node firmware from a program folder\n"
+           "and installs the panel programs.\n"
+           "\n"
+           "  --port PATH           serial device of the Display I/O board (default /dev/ttyS0)\n"
+           "  --root DIR            panel root folder holding \"Hard Disk\" (default\n"
+           "                        $XDG_DATA_HOME/halcyr-dryer or ~/.local/share/halcyr-dryer)\n"
+           "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
+           "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
+           "  --screenshot-delay S  seconds to wait before the screenshot (default 3)\n"
+           "  --help                this text\n"
+           "\n"
+           "PROBLEM_WORD is one of MAIN_IO_MISSING, DISPLAY_IO_MISSING, NO_FAN_HEATER_PRESENT,\n"
+           "INVALID_FH_ADDRESS, CONFLICTING_FH_ADDRESS, DIFFERING_SW_VERSIONS: the scan dialog\n"
+           "opens at once, explains the problem and scans. Any other word is ignored.\n";
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)
+{
+    Options o;
+    bool have_word = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--port" || a == "--root" || a == "--automation" || a == "--screenshot" || a == "--screenshot-delay") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (a == "--port") {
+                o.port = *v;
+            } else if (a == "--root") {
+                o.root = *v;
+            } else if (a == "--automation") {
+                o.automation_socket = *v;
+            } else if (a == "--screenshot") {
+                o.screenshot = *v;
+            } else {
+                char* end = nullptr;
+                double seconds = std::strtod(v->c_str(), &end);
+                if (*end != '\0' || seconds < 0 || seconds > 3600) {
+                    error = "--screenshot-delay takes seconds from 0 to 3600";
+                    return std::nullopt;
+                }
+                o.screenshot_delay_ms = static_cast<int>(seconds * 1000);
+            }
+        } else if (a.starts_with("--")) {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        } else if (have_word) {
+            error = "only one problem word may be given";
+            return std::nullopt;
+        } else {
+            o.problem_word = a;
+            have_word = true;
+        }
+    }
+    return o;
+}
+
+}

@@ -1,0 +1,519 @@
+#include "bootloader/bootloader_core.h"
+#include "common/crc16.h"
+#include "fakes/scripted_prompts.h"
+#include "fakes/scripted_serial_port.h"
+#include "hex_builder.h"
+#include "temp_root.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace halcyr::boot {
+namespace {
+
+using platform::PromptAnswer;
+
+std::vector<std::uint8_t> reply(std::vector<std::uint8_t> head)
+{
+    head.resize(head.size() + 2);
+    append_crc16(head, head.size() - 2);
+    return head;
+}
+
+// A Display I/O board with its nodes, as far as the bootloader sees it:
+// it answers each request at once, or refuses, damages or ignores it when
+// told to.
+struct FakeBoard {
+    enum class Act { Answer, Refuse, Damage, Ignore };
+    std::vector<std::vector<std::uint8_t>> scan_records; // 5 bytes each
+    std::map<std::uint8_t, std::vector<Act>> script;     // per command, used up front first
+    std::vector<std::uint8_t> linked;                    // nodes a link was opened to, in order
+    std::vector<std::uint8_t> block_numbers;
+    std::vector<std::uint8_t> received; // data bytes of the blocks, padding included
+    bool split_next = false;
+    ::halcyr::testing::ScriptedSerialPort* port = nullptr;
+
+    Act next_act(std::uint8_t command)
+    {
+        auto& acts = script[command];
+        if (acts.empty())
+            return Act::Answer;
+        Act a = acts.front();
+        acts.erase(acts.begin());
+        return a;
+    }
+
+    void on_frame(const std::vector<std::uint8_t>& f)
+    {
+        Act act = next_act(f[0]);
+        if (act == Act::Ignore)
+            return;
+        bool ok = act == Act::Answer;
+        std::vector<std::uint8_t> r;
+        switch (f[0]) {
+        case 0x01:
+            if (f[3] == 1 && ok)
+                linked.push_back(f[2]);
+            r = reply({ 0x81, 0x02, f[2], static_cast<std::uint8_t>(f[3] == 1 ? (ok ? 1 : 2) : 0) });
+            break;
+        case 0x02:
+            r = reply({ 0x82, 0x03, 0, 0, static_cast<std::uint8_t>(ok ? 1 : 0) });
+            break;
+        case 0x03:
+            r = reply({ 0x83, 0x02, 0, static_cast<std::uint8_t>(ok ? 1 : 0) });
+            break;
+        case 0x04:
+            if (ok) {
+                block_numbers.push_back(f[2]);
+                received.insert(received.end(), f.begin() + 3, f.begin() + 259);
+            }
+            r = reply({ 0x84, 0x01, static_cast<std::uint8_t>(ok ? 1 : 0) });
+            break;
+        case 0x05: {
+            std::vector<std::uint8_t> s(162, 0);
+            s[0] = 0x85;
+            s[1] = 160;
+            for (std::size_t i = 0; i < scan_records.size(); ++i)
+                std::copy(scan_records[i].begin(), scan_records[i].end(), s.begin() + 2 + 5 * static_cast<std::ptrdiff_t>(i));
+            r = reply(s);
+            break;
+        }
+        }
+        if (act == Act::Damage) // an "all is well" reply with a broken CRC
+            r = [&] { auto good = r; good[good.size() - 1] ^= 0x5A; good[good.size() - 3] = 1; return good; }();
+        port->arrive(r);
+    }
+};
+
+struct RecordingOutput final : BootloaderOutput {
+    std::vector<std::string> scan, upload, upload_history;
+    std::vector<int> selected;
+    int finished = 0;
+
+    std::vector<std::string>& log(LogId id) { return id == LogId::Scan ? scan : upload; }
+    void add_line(LogId id, const std::string& line) override
+    {
+        log(id).push_back(line);
+        if (id == LogId::Upload)
+            upload_history.push_back(line);
+    }
+    void replace_last_line(LogId id, const std::string& line) override
+    {
+        auto& l = log(id);
+        if (l.empty())
+            l.push_back(line);
+        else
+            l.back() = line;
+        if (id == LogId::Upload)
+            upload_history.push_back(line);
+    }
+    void clear_log(LogId id) override { log(id).clear(); }
+    void select_node_line(int index) override { selected.push_back(index); }
+    void upload_finished() override { ++finished; }
+
+    int count(const std::string& line) const { return static_cast<int>(std::count(upload_history.begin(), upload_history.end(), line)); }
+};
+
+struct FakeLauncher final : Launcher {
+    std::vector<std::filesystem::path> started;
+    bool succeed = true;
+    bool start(const std::filesystem::path& program) override
+    {
+        started.push_back(program);
+        return succeed;
+    }
+};
+
+class Upload : public ::testing::Test {
+protected:
+    Upload()
+        : paths(root.path())
+        , core(paths, prompts, launcher, output, [this] { return now; })
+    {
+        board.port = &port;
+        port.on_write = [this](const std::vector<std::uint8_t>& f) { board.on_frame(f); };
+        core.set_transport(&port);
+    }
+
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            core.tick();
+            now += 50;
+        }
+    }
+    // Ticks until the run is over; false when it is not over within `limit` ticks.
+    bool run_upload(int limit = 20000)
+    {
+        core.start_upload();
+        for (int i = 0; i < limit && core.upload_active(); ++i)
+            tick();
+        return !core.upload_active();
+    }
+    void present(std::initializer_list<std::vector<std::uint8_t>> records)
+    {
+        board.scan_records = records;
+        core.start_scan();
+        tick(4);
+    }
+    // A program folder with these firmware files; the executables too
+    // unless the test is about them.
+    void program(std::map<std::string, std::string> files, const std::string& folder = "CAN_DRYER_P001", bool executables = true)
+    {
+        if (executables)
+            for (const char* name : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+                files.emplace(name, "exe");
+        for (const auto& [name, text] : files)
+            root.write("Hard Disk/" + folder + "/" + name, text);
+        core.refresh_program_folders();
+        core.select_program(folder);
+    }
+    std::vector<std::vector<std::uint8_t>> frames_with(std::uint8_t command) const
+    {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const auto& f : port.written())
+            if (f[0] == command)
+                out.push_back(f);
+        return out;
+    }
+
+    std::int64_t now = 1000;
+    testing::TempRoot root;
+    platform::PanelPaths paths;
+    fakes::ScriptedPrompts prompts;
+    FakeLauncher launcher;
+    RecordingOutput output;
+    ::halcyr::testing::ScriptedSerialPort port;
+    FakeBoard board;
+    BootloaderCore core;
+};
+
+const std::vector<std::uint8_t> kDisplayIo { 201, 105, 1, 8, 1 };
+const std::vector<std::uint8_t> kFan1 { 201, 105, 2, 10, 1 };
+const std::vector<std::uint8_t> kFan2 { 201, 105, 3, 10, 1 };
+const std::vector<std::uint8_t> kMainIo { 201, 105, 14, 9, 1 };
+const std::vector<std::uint8_t> kMoistureGen2 { 201, 105, 15, 0, 0x11 };
+
+TEST_F(Upload, ScanWritesItsProgressAndReportAndFillsTheNodeTable)
+{
+    present({ kDisplayIo, kFan1 });
+    ASSERT_GE(output.scan.size(), 4u);
+    EXPECT_EQ(output.scan[0], "Scan of Network in Progress...");
+    EXPECT_EQ(output.scan[1], "  ");
+    EXPECT_EQ(output.scan[2], "Scan Complete... Results Listed Below.");
+    EXPECT_TRUE(core.nodes().present[1]);
+    EXPECT_TRUE(core.nodes().present[2]);
+    EXPECT_EQ(frames_with(0x05).size(), 1u);
+}
+
+TEST_F(Upload, ArmedProblemWordIsExplainedBeforeTheScan)
+{
+    core.arm_problem_word("A Fan/Heater address is set incorrectly.");
+    present({ kDisplayIo });
+    ASSERT_GE(output.scan.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(output.scan.begin(), output.scan.begin() + 5),
+        (std::vector<std::string> { "A Fan/Heater address is set incorrectly.", " ", "    Searching for it now...", " ", "Scan of Network in Progress..." }));
+    EXPECT_FALSE(core.problem_word_armed());
+}
+
+TEST_F(Upload, SixHundredByteImageGoesOutAsThreeBlocks)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", testing::hex_file_of_size(600) } });
+    ASSERT_TRUE(run_upload());
+
+    auto blocks = frames_with(0x04);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(board.block_numbers, (std::vector<std::uint8_t> { 0, 1, 2 }));
+    EXPECT_TRUE(std::all_of(blocks[2].begin() + 3 + 88, blocks[2].begin() + 259, [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_NE(blocks[2][3 + 87], 0xFF);
+    // Image bytes reach the node in order.
+    EXPECT_TRUE(std::equal(core.image().content().begin(), core.image().content().end(), board.received.begin()));
+
+    // The progress replaces the line before it each time; a blank follows the last.
+    auto& h = output.upload_history;
+    auto first = std::find(h.begin(), h.end(), " >> File Upload Progress:  42.7 %");
+    ASSERT_NE(first, h.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 4),
+        (std::vector<std::string> { " >> File Upload Progress:  42.7 %", " >> File Upload Progress:  85.3 %", " >> File Upload Progress:  100.0 %", "  " }));
+}
+
+// A whole reply read in one tick is handled in that tick, so a block goes
+// out every second tick while the board keeps up.
+TEST_F(Upload, DataBlocksGoEverySecondTick)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", testing::hex_file_of_size(10 * 256) } });
+    core.start_upload();
+    std::vector<int> block_ticks;
+    std::size_t seen = port.written().size();
+    for (int t = 0; t < 2000 && core.upload_active(); ++t) {
+        tick();
+        for (; seen < port.written().size(); ++seen)
+            if (port.written()[seen][0] == 0x04)
+                block_ticks.push_back(t);
+    }
+    ASSERT_EQ(block_ticks.size(), 10u);
+    for (std::size_t i = 1; i < block_ticks.size(); ++i)
+        EXPECT_EQ(block_ticks[i] - block_ticks[i - 1], 2);
+}
+
+TEST_F(Upload, OneNodeFromLinkToCloseInOrder)
+{
+    present({ kDisplayIo });
+    program({ { "DI.HEX", testing::hex_file_of_size(10) } });
+    ASSERT_TRUE(run_upload());
+    std::vector<std::uint8_t> commands;
+    for (const auto& f : port.written())
+        commands.push_back(f[0]);
+    EXPECT_EQ(commands, (std::vector<std::uint8_t> { 0x05, 0x01, 0x02, 0x03, 0x04, 0x01 }));
+    EXPECT_EQ(std::vector<std::uint8_t>(port.written().back().begin(), port.written().back().begin() + 4), (std::vector<std::uint8_t> { 1, 2, 1, 0 }));
+    for (const char* line : { "***** UPLOADING PROGRAM TO DISPLAY I/O NODE *****", " - Reading DI.HEX File...",
+             " << Attempting to Open Link to Display I/O...", " >> Link with Display I/O Open.", " << Attempting to Erase Display I/O Flash Memory...",
+             " >> Erasing of Display I/O Done.", " << Sending Flash Starting Address...", " >> Flash Start Address Accepted. [01]",
+             " << Attempting to Close Link to Display I/O...", " >> Link with Display I/O Closed.", "PROGRAM UPLOAD TO DRYER COMPLETE." })
+        EXPECT_EQ(output.count(line), 1) << line;
+}
+
+TEST_F(Upload, BlockNumberWrapsAfter255)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", testing::hex_file_of_size(258 * 256) } });
+    ASSERT_TRUE(run_upload(40000));
+    ASSERT_EQ(board.block_numbers.size(), 258u);
+    EXPECT_EQ(board.block_numbers[255], 255);
+    EXPECT_EQ(board.block_numbers[256], 0);
+    EXPECT_EQ(board.block_numbers[257], 1);
+}
+
+TEST_F(Upload, ReplySplitAcrossTwoTicksIsTakenWhole)
+{
+    present({ kDisplayIo });
+    program({ { "DI.HEX", testing::hex_file_of_size(10) } });
+    core.start_upload();
+    // The first part of the link reply comes before a tick, the rest after it.
+    port.on_write = [this](const std::vector<std::uint8_t>& f) {
+        if (f[0] != 0x01) {
+            board.on_frame(f);
+            return;
+        }
+        auto r = reply({ 0x81, 0x02, f[2], 1 });
+        port.arrive(std::span(r).first(2));
+        core.tick();
+        now += 50;
+        port.arrive(std::span(r).subspan(2));
+    };
+    for (int i = 0; i < 400 && core.upload_active(); ++i)
+        tick();
+    EXPECT_EQ(output.count(" >> Link with Display I/O Open."), 1);
+    EXPECT_EQ(output.count(" >> Link with Display I/O Failed."), 0);
+    EXPECT_EQ(frames_with(0x01).size(), 2u); // open once, close once
+}
+
+// A refusal of a step is tried again six times; the seventh ends the node
+// and the next one is programmed.
+TEST_F(Upload, SevenRefusalsOfAStepTerminateTheNode)
+{
+    struct Case {
+        std::uint8_t command;
+        const char* failure_text;
+    } cases[] = {
+        { 0x01, " >> Link with Display I/O Failed." },
+        { 0x02, " >> Erasing of Display I/O Failed." },
+        { 0x03, " >> Flash Start Address NOT Accepted. [02]" },
+        { 0x04, " >> Flash Write Failed! [03]" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure_text);
+        Upload::TearDown();
+        port.clear_log();
+        output = {};
+        board.linked.clear();
+        board.script.clear();
+        board.script[c.command] = std::vector<FakeBoard::Act>(7, FakeBoard::Act::Refuse);
+        present({ kDisplayIo, kFan1 });
+        program({ { "DI.HEX", testing::hex_file_of_size(300) }, { "FH.HEX", testing::hex_file_of_size(300) } });
+        ASSERT_TRUE(run_upload());
+        EXPECT_EQ(frames_with(c.command).size() - (c.command == 0x01 ? 2u : c.command == 0x04 ? 2u : 1u), 7u);
+        EXPECT_EQ(output.count(c.failure_text), 7);
+        EXPECT_EQ(output.count("PROGRAMMING TERMINATED... MOVING ON TO NEXT NODE."), 1);
+        EXPECT_EQ(board.linked.back(), 2); // the fan/heater was programmed after
+        EXPECT_EQ(output.count(" >> Link with Fan/Heater #1 Closed."), 1);
+    }
+}
+
+TEST_F(Upload, DamagedReplyCountsAsRefusal)
+{
+    board.script[0x02] = { FakeBoard::Act::Damage };
+    present({ kDisplayIo });
+    program({ { "DI.HEX", testing::hex_file_of_size(10) } });
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(output.count(" >> Erasing of Display I/O Failed."), 1);
+    EXPECT_EQ(output.count(" >> Erasing of Display I/O Done."), 1);
+    EXPECT_EQ(frames_with(0x02).size(), 2u);
+}
+
+TEST_F(Upload, SilenceIsResentEvery50TicksThenTheNodeIsGivenUp)
+{
+    board.script[0x02] = std::vector<FakeBoard::Act>(11, FakeBoard::Act::Ignore);
+    present({ kDisplayIo, kFan1 });
+    program({ { "DI.HEX", testing::hex_file_of_size(10) }, { "FH.HEX", testing::hex_file_of_size(10) } });
+    core.start_upload();
+
+    // Find the first erase request, then watch the resends.
+    std::size_t sent = 0;
+    int ticks = 0;
+    std::vector<int> erase_ticks;
+    for (; ticks < 5000 && core.upload_active(); ++ticks) {
+        tick();
+        for (; sent < port.written().size(); ++sent)
+            if (port.written()[sent][0] == 0x02)
+                erase_ticks.push_back(ticks);
+    }
+    ASSERT_EQ(erase_ticks.size(), 12u); // the request and ten resends, then the fan/heater's
+    for (std::size_t i = 1; i < 11; ++i)
+        EXPECT_EQ(erase_ticks[i] - erase_ticks[i - 1], 50);
+    EXPECT_EQ(output.count("No Response... Trying Again."), 10);
+    EXPECT_EQ(output.count("No Response From Display I/O."), 1);
+    EXPECT_EQ(output.count("PROGRAMMING TERMINATED... MOVING ON TO NEXT NODE."), 1);
+    EXPECT_EQ(output.count(" >> Link with Fan/Heater #1 Closed."), 1);
+    EXPECT_FALSE(core.upload_active());
+}
+
+TEST_F(Upload, NoResponseAfter100TicksOfSilence)
+{
+    board.script[0x05] = { FakeBoard::Act::Ignore };
+    core.start_scan();
+    tick(101);
+    EXPECT_TRUE(std::find(output.scan.begin(), output.scan.end(), "No Response From Display I/O.") == output.scan.end());
+    tick(2);
+    EXPECT_TRUE(std::find(output.scan.begin(), output.scan.end(), "No Response From Display I/O.") != output.scan.end());
+}
+
+TEST_F(Upload, NodesWithoutFilesAreListedAndSkipped)
+{
+    present({ kDisplayIo, kFan1, kFan2, kMainIo });
+    program({ { "FH.HEX", testing::hex_file_of_size(10) } });
+    EXPECT_EQ(core.missing_file_lines(), (std::vector<std::string> { "Display IO Program File Not present... Display IO will not be programmed!",
+                                             "Main IO Program File Not present... Main IO will not be programmed!" }));
+    EXPECT_EQ(core.nodes_to_program_lines(), (std::vector<std::string> { "Fan/Heater #1 (Gen 1)", "Fan/Heater #2 (Gen 1)" }));
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(board.linked, (std::vector<std::uint8_t> { 2, 3 }));
+    EXPECT_EQ(output.selected, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(output.count(" - Reading FH.HEX File..."), 2); // read again for each fan/heater
+}
+
+TEST_F(Upload, MoistureControlFileByGeneration)
+{
+    present({ kMoistureGen2 });
+    program({ { "MC.HEX", testing::hex_file_of_size(16, 1) }, { "MC_GEN2.HEX", testing::hex_file_of_size(32, 2) } });
+    EXPECT_EQ(core.nodes_to_program_lines(), std::vector<std::string> { "Moisture Control (Gen 2)" });
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(output.count(" - Reading MC_GEN2.HEX File..."), 1);
+    EXPECT_EQ(core.image().end(), 32u);
+
+    present({ { 201, 105, 15, 0, 0x01 } });
+    program({ { "MC.HEX", testing::hex_file_of_size(16, 1) } });
+    EXPECT_EQ(core.nodes_to_program_lines(), std::vector<std::string> { "Moisture Control (Gen 1)" });
+    present({ kMoistureGen2 });
+    program({}, "CAN_DRYER_P002");
+    EXPECT_EQ(core.missing_file_lines(), std::vector<std::string> { "Moisture Control Program File not present... M/C will not be programmed!" });
+}
+
+TEST_F(Upload, BadHexFileIsRefusedAndItsNodeNeverLinked)
+{
+    present({ kDisplayIo, kFan1 });
+    program({ { "DI.HEX", testing::extended(0) + testing::hex_record(0, 0, { 1, 2 }) + testing::end_record() },
+        { "FH.HEX", testing::hex_file_of_size(10) } });
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(board.linked, std::vector<std::uint8_t> { 2 });
+    auto refused = std::find_if(output.upload_history.begin(), output.upload_history.end(),
+        [](const std::string& l) { return l.starts_with(" !! DI.HEX REFUSED: line 1: extended address outside the 512 KiB image."); });
+    ASSERT_NE(refused, output.upload_history.end());
+    EXPECT_NE(refused->find("Display I/O will not be programmed."), std::string::npos);
+    // Named again at the end, and the dialog is left open to read it.
+    EXPECT_EQ(output.upload.back(), "PROGRAM UPLOAD TO DRYER COMPLETE.");
+    tick(2);
+    EXPECT_EQ(output.finished, 0);
+}
+
+TEST_F(Upload, HeaderListsTheProgramFiles)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", std::string(4096, ' ') } });
+    core.start_upload();
+    ASSERT_GE(output.upload.size(), 7u);
+    EXPECT_EQ(output.upload[2], "Program Selection is CAN_DRYER_P001");
+    EXPECT_EQ(output.upload[5], "         FH.HEX" + std::string(25, '.') + "004096");
+    EXPECT_EQ(output.upload[6], std::string(86, '-'));
+}
+
+TEST_F(Upload, ExecutablesAreCopiedAndTheDialogCloses)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "Dryer.exe", "d" }, { "StartDryer.exe", "s" }, { "HalcyrDryer.exe", "h" } }, "CAN_DRYER_P001", false);
+    root.write("Hard Disk/Dryer.exe", "old");
+    ASSERT_TRUE(run_upload());
+    for (const char* line : { "Dryer.exe successfully copied to Hard Disk.", "StartDryer.exe successfully copied to Hard Disk.",
+             "HalcyrDryer.exe successfully copied to Hard Disk." })
+        EXPECT_EQ(output.count(line), 1) << line;
+    EXPECT_EQ(output.upload.back(), "PROGRAM UPLOAD TO DRYER COMPLETE.");
+    std::ifstream copied(root.path() / "Hard Disk/Dryer.exe");
+    std::string content;
+    copied >> content;
+    EXPECT_EQ(content, "d");
+    EXPECT_EQ(output.finished, 0);
+    tick();
+    EXPECT_EQ(output.finished, 1);
+}
+
+TEST_F(Upload, CopyFailuresAreReportedOneByOne)
+{
+    present({ kFan1 });
+    program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "StartDryer.exe", "s" } }, "CAN_DRYER_P001", false);
+    prompts.then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok);
+    ASSERT_TRUE(run_upload());
+    ASSERT_EQ(prompts.asked().size(), 3u);
+    EXPECT_EQ(prompts.asked()[0].text, "\\Hard Disk\\CAN_DRYER_P001\\Dryer.exe");
+    EXPECT_EQ(prompts.asked()[0].caption, "\\Hard Disk\\Dryer.exe");
+    EXPECT_EQ(prompts.asked()[1].text, "Failure to copy Dryer.exe to Hard Disk!");
+    EXPECT_EQ(prompts.asked()[1].caption, " FILE COPY FAILURE");
+    EXPECT_EQ(prompts.asked()[2].text, "Failure to copy HalcyrDryer.exe to Hard Disk!");
+    EXPECT_EQ(output.count("StartDryer.exe successfully copied to Hard Disk."), 1);
+}
+
+TEST_F(Upload, ExitToDryer)
+{
+    // No language: a prompt, then the panel program.
+    prompts.then_answer(PromptAnswer::Ok);
+    root.folder("Hard Disk");
+    core.exit_to_dryer();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].caption, " MUST INSTALL LANGUAGE FIRST...");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], root.path() / "Hard Disk" / "HalcyrDryer.exe");
+
+    // With a language: StartDryer.exe, and a prompt only when it fails.
+    root.folder("Hard Disk/languages");
+    core.exit_to_dryer();
+    EXPECT_EQ(launcher.started.back(), root.path() / "Hard Disk" / "StartDryer.exe");
+    EXPECT_EQ(prompts.asked().size(), 1u);
+    launcher.succeed = false;
+    prompts.then_answer(PromptAnswer::Ok);
+    core.exit_to_dryer();
+    EXPECT_EQ(prompts.asked().back().caption, " Could not execute Dryer Program (ICOP)!       ");
+}
+
+TEST_F(Upload, ExitToDryerWithoutHardDiskUsesTheRoot)
+{
+    root.folder("Languages");
+    launcher.succeed = false;
+    prompts.then_answer(PromptAnswer::Ok);
+    core.exit_to_dryer();
+    EXPECT_EQ(launcher.started.back(), root.path() / "StartDryer.exe");
+    EXPECT_EQ(prompts.asked().back().caption, " Could not execute Dryer Program (AB)!       ");
+}
+
+}
+}

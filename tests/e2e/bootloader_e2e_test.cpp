@@ -1,0 +1,217 @@
+// dryer-sim and the bootloader as separate processes on a pseudo-terminal,
+// the bootloader driven through its automation socket as a technician would.
+
+#include "child_process.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace halcyr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string hex_record(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> b { static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
+        static_cast<std::uint8_t>(address), type };
+    b.insert(b.end(), data.begin(), data.end());
+    std::uint8_t sum = 0;
+    for (std::uint8_t x : b)
+        sum = static_cast<std::uint8_t>(sum + x);
+    b.push_back(static_cast<std::uint8_t>(-sum));
+    std::string line = ":";
+    char pair[3];
+    for (std::uint8_t x : b) {
+        std::snprintf(pair, sizeof pair, "%02X", x);
+        line += pair;
+    }
+    return line + "\r\n";
+}
+
+// A firmware file of `size` bytes from linear address 65536, with a gap of
+// unwritten bytes in it so the 0xFF fill shows.
+std::string firmware(std::size_t size, std::uint8_t seed)
+{
+    std::string text;
+    for (std::size_t at = 0; at < size; at += 32) {
+        if (at % 65536 == 0)
+            text += hex_record(4, 0, { 0, static_cast<std::uint8_t>(1 + at / 65536) });
+        if (at % 1024 == 512)
+            continue; // the gap
+        std::vector<std::uint8_t> data;
+        for (std::size_t i = at; i < std::min(size, at + 32); ++i)
+            data.push_back(static_cast<std::uint8_t>(i * 31 + seed));
+        text += hex_record(0, static_cast<std::uint16_t>(at & 0xFFFF), data);
+    }
+    return text + ":00000001FF\r\n";
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void write_file(const fs::path& p, const std::string& text, bool executable = false)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    if (executable)
+        ::chmod(p.c_str(), 0755);
+}
+
+// The binary the reference tool makes of a HEX file: 0xFF in the gaps.
+std::vector<std::uint8_t> reference_binary(const fs::path& hex, const fs::path& out)
+{
+    std::string h = "'" + hex.string() + "'";
+    std::string command = "srec_cat " + h + " -intel -offset -0x10000 -fill 0xFF -over '(' " + h + " -intel -offset -0x10000 ')' -o '"
+        + out.string() + "' -binary";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return read_bytes(out);
+}
+
+class BootloaderE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = make_temp_folder("bootloader-e2e");
+        ASSERT_FALSE(folder.empty());
+        root = fs::path(folder) / "root";
+        images = fs::path(folder) / "images";
+        fs::create_directories(root / "Hard Disk");
+        fs::create_directories(images);
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+            end_program(pid);
+        sim.stop();
+        remove_temp_folder(folder);
+    }
+
+    void start(const std::vector<std::string>& sim_args)
+    {
+        std::vector<std::string> args = sim_args;
+        args.insert(args.end(), { "--node-images", images.string() });
+        ASSERT_TRUE(sim.start(args));
+        socket = folder + "/automation";
+        stderr_path = folder + "/bootloader.log";
+        pid = spawn_program({ BOOTLOADER_PATH, "--port", sim.device(), "--root", root.string(), "--automation", socket }, stderr_path,
+            { "QT_QPA_PLATFORM=offscreen" });
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(eventually([&] { return automation.connect(socket); }, 10s)) << read_file(stderr_path);
+    }
+    std::string command(const std::string& line) { return automation.command(line); }
+    bool log_has(const std::string& text) { return read_file(stderr_path).find(text) != std::string::npos; }
+
+    // Scan, pick the first program folder and upload; true when the run completed.
+    bool scan_select_upload(std::chrono::milliseconds limit)
+    {
+        // The start-up picture is modal until it closes by itself.
+        EXPECT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
+        EXPECT_TRUE(eventually([&] { return command("text 1002").find("Scan Complete") != std::string::npos; }, 10s));
+        EXPECT_EQ(command("click 1003"), "ok");
+        EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
+        EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
+        EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
+        return eventually([&] { return log_has("PROGRAM UPLOAD TO DRYER COMPLETE."); }, limit);
+    }
+
+    std::string folder;
+    fs::path root, images;
+    std::string socket, stderr_path;
+    SimProcess sim;
+    pid_t pid = -1;
+    LineClient automation;
+};
+
+TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    const std::pair<const char*, std::size_t> files[] = { { "DI.HEX", 700 }, { "FH.HEX", 3000 }, { "mc.hex", 1500 } };
+    std::uint8_t seed = 1;
+    for (const auto& [name, size] : files)
+        write_file(program / name, firmware(size, seed++));
+    for (const char* exe : { "Dryer.exe", "HalcyrDryer.exe" })
+        write_file(program / exe, "#!/bin/sh\n", true);
+    // The stand-in for the dryer's start-up program leaves a mark.
+    write_file(program / "StartDryer.exe", "#!/bin/sh\necho started > '" + folder + "/dryer-started'\n", true);
+    fs::create_directories(root / "Hard Disk" / "Languages");
+
+    start({ "--node", "1 di", "--node", "2 fh", "--node", "3 fh", "--node", "15 mc" });
+    ASSERT_TRUE(scan_select_upload(120s)) << read_file(stderr_path);
+
+    // Every node got its file's image; the gaps and the rest of the last block are 0xFF.
+    const std::pair<int, const char*> nodes[] = { { 1, "DI.HEX" }, { 2, "FH.HEX" }, { 3, "FH.HEX" }, { 15, "mc.hex" } };
+    bool have_srec_cat = std::system("command -v srec_cat >/dev/null 2>&1") == 0;
+    for (const auto& [node, file] : nodes) {
+        SCOPED_TRACE(file);
+        char name[32];
+        std::snprintf(name, sizeof name, "node-%02d.bin", node);
+        std::vector<std::uint8_t> received = read_bytes(images / name);
+        ASSERT_FALSE(received.empty()) << name;
+        EXPECT_EQ(received.size() % 256, 0u);
+        if (!have_srec_cat)
+            continue;
+        std::vector<std::uint8_t> reference = reference_binary(program / file, fs::path(folder) / "reference.bin");
+        ASSERT_FALSE(reference.empty());
+        ASSERT_LE(reference.size(), received.size());
+        EXPECT_TRUE(std::equal(reference.begin(), reference.end(), received.begin()));
+        EXPECT_TRUE(std::all_of(received.begin() + static_cast<std::ptrdiff_t>(reference.size()), received.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    }
+    if (!have_srec_cat)
+        std::fprintf(stderr, "srec_cat is not installed (Debian package srecord): images compared by size only\n");
+
+    for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+        EXPECT_TRUE(fs::exists(root / "Hard Disk" / exe)) << exe;
+    EXPECT_TRUE(log_has("PROGRAM UPLOAD TO DRYER COMPLETE."));
+    EXPECT_FALSE(log_has("TERMINATED"));
+
+    EXPECT_TRUE(eventually([&] { return command("click 34820") == "ok"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return file_exists(folder + "/dryer-started"); }, 10s));
+    int status = 0;
+    EXPECT_TRUE(eventually([&] { return has_exited(pid, &status); }, 10s));
+    pid = -1;
+}
+
+// A whole upload with replies paced at 38400 baud. The figure is what the
+// 50 ms tick gets out of the line; it is printed, not judged.
+TEST_F(BootloaderE2E, PacedUploadThroughput)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    constexpr std::size_t kImage = 64 * 1024;
+    write_file(program / "FH.HEX", firmware(kImage, 7));
+    for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+        write_file(program / exe, "#!/bin/sh\n", true);
+
+    start({ "--pace", "--node", "2 fh" });
+    ASSERT_TRUE(scan_select_upload(180s)) << read_file(stderr_path);
+
+    std::vector<double> block_times;
+    for (const LoggedFrame& f : sim.frames())
+        if (!f.bytes.empty() && f.bytes[0] == 0x04)
+            block_times.push_back(f.time);
+    ASSERT_EQ(block_times.size(), kImage / 256);
+    double seconds = block_times.back() - block_times.front();
+    double achieved = static_cast<double>(block_times.size() - 1) * 256 / seconds;
+    // Each block is 261 bytes out and 5 back, 11 bits a byte at 38400 baud.
+    double wire_limit = 256 / ((261.0 + 5.0) * 11.0 / 38400.0);
+    std::printf("upload: %zu blocks in %.2f s: %.0f image bytes/s; the wire allows %.0f: ratio %.2f; %.1f ms a block\n",
+        block_times.size(), seconds, achieved, wire_limit, achieved / wire_limit, seconds * 1000 / static_cast<double>(block_times.size() - 1));
+    RecordProperty("image_bytes_per_second", static_cast<int>(achieved));
+    RecordProperty("ratio_to_wire_percent", static_cast<int>(achieved / wire_limit * 100));
+    EXPECT_EQ(read_bytes(images / "node-02.bin").size(), kImage);
+}
+
+}
+}
