@@ -1,19 +1,16 @@
 #pragma once
 
+#include "platform/command_line.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace halcyr::boot {
 
-struct Options {
-    std::string port = "/dev/ttyS0";
-    std::string root; // empty: the default panel root
-    std::optional<std::string> automation_socket;
-    std::optional<std::string> screenshot;
-    int screenshot_delay_ms = 3000;
+struct Options : platform::CommonOptions {
+    Options() { screenshot_delay_ms = 3000; }
     std::string problem_word; // the one argument that is not an option
-    bool help = false;
 };
 
 // The arguments after the program name. On a bad one returns nullopt and

@@ -6,7 +6,7 @@
 #include "setup/qt/temp_select_window.h"
 #include "setup/qt/timer_select_window.h"
 #include "shell/layout.h"
-#include "shell/view_window.h"
+#include "platform/qt/view_window.h"
 #include "status/plenums_view.h"
 #include "status/status_bar.h"
 #include "warnings/qt/warning_window.h"
@@ -105,13 +105,13 @@ void MainWindow::create_windows()
         else if (row.id == PanelWindowId::TempSelect)
             window = m_temp_select = new setup::TempSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
         else
-            window = new ViewWindow(row.spec, this);
+            window = new ui::ViewWindow(row.spec, this);
         window->setVisible(row.initially_shown);
         m_windows[static_cast<std::size_t>(row.id)] = window;
     }
     m_timer_select->set_exit_action([this] { return_to_home_screen(); });
     m_temp_select->set_exit_action([this] { return_to_home_screen(); });
-    auto view = [this](PanelWindowId id) { return static_cast<ViewWindow*>(panel_window(id)); };
+    auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_status_bar(canvas, image, { image.metric_units(), m_timers.blink_on() });

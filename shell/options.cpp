@@ -1,6 +1,5 @@
 #include "shell/options.h"
 
-#include <cstdlib>
 
 namespace halcyr::shell {
 
@@ -25,42 +24,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        switch (platform::take_common_option(args, i, o, error)) {
+        case platform::OptionTaken::Yes:
+            continue;
+        case platform::OptionTaken::Error:
+            return std::nullopt;
+        case platform::OptionTaken::NotOurs:
+            break;
+        }
         const std::string& a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
+        if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--usb") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";
                 return std::nullopt;
             }
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--port" || a == "--root" || a == "--usb" || a == "--automation" || a == "--screenshot"
-            || a == "--screenshot-delay") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            if (a == "--port")
-                o.port = *v;
-            else if (a == "--root")
-                o.root = *v;
-            else if (a == "--usb")
-                o.usb = *v;
-            else if (a == "--automation")
-                o.automation_socket = *v;
-            else if (a == "--screenshot")
-                o.screenshot = *v;
-            else {
-                char* end = nullptr;
-                double seconds = std::strtod(v->c_str(), &end);
-                if (*end != '\0' || seconds < 0 || seconds > 3600) {
-                    error = "--screenshot-delay takes seconds from 0 to 3600";
-                    return std::nullopt;
-                }
-                o.screenshot_delay_ms = static_cast<int>(seconds * 1000);
-            }
+            o.usb = args[++i];
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;

@@ -1,7 +1,7 @@
 #include "setup/qt/temp_select_window.h"
 
 #include "platform/qt/controls.h"
-#include "setup/qt/painted_panel.h"
+#include "platform/qt/view_window.h"
 #include "setup/qt/temperature_editor_dialog.h"
 
 namespace halcyr::setup {
@@ -46,7 +46,7 @@ TempSelectWindow::TempSelectWindow(const ui::PanelWindowSpec& spec, SetupContext
 
 void TempSelectWindow::create_controls()
 {
-    m_plenum_panel = new PaintedPanel({ QStringLiteral("PLENUM_SETPOINT_CHILD_WINDOW"),
+    m_plenum_panel = new ui::ViewWindow({ QStringLiteral("PLENUM_SETPOINT_CHILD_WINDOW"),
                                           QStringLiteral(" Plenum Temperature Setpoint Adjustment (Range = 50 to 250 F -> 10 to 120 C)"),
                                           QRect(0, 0, 630, 240), true, gfx::colors::light_grey },
         client(), [this](gfx::Canvas& canvas) {
@@ -55,7 +55,7 @@ void TempSelectWindow::create_controls()
             show_buttons(plenum_button_visibility(image));
             paint_plenum_setpoint_panel(canvas, image);
         });
-    m_grain_panel = new PaintedPanel({ QStringLiteral("GRAIN_TEMP_SETPOINT_CHILD_WINDOW"),
+    m_grain_panel = new ui::ViewWindow({ QStringLiteral("GRAIN_TEMP_SETPOINT_CHILD_WINDOW"),
                                          QStringLiteral(" Grain Temperature Setpoint Adjustment (Range = 50 to 150 F -> 10 to 71 C)"),
                                          QRect(0, 240, 630, 150), true, gfx::colors::light_grey },
         client(), [this](gfx::Canvas& canvas) {
@@ -64,7 +64,7 @@ void TempSelectWindow::create_controls()
             paint_grain_setpoint_panel(canvas, image);
         });
     for (const ButtonRow& row : kButtons) {
-        PaintedPanel* panel = row.grain_panel ? m_grain_panel : m_plenum_panel;
+        ui::ViewWindow* panel = row.grain_panel ? m_grain_panel : m_plenum_panel;
         auto* button = new ui::BitmapButton(row.id, row.normal_bitmap, row.pressed_bitmap, panel->client());
         button->setText(QString::fromLatin1(row.label));
         button->setGeometry(row.geometry);

@@ -7,9 +7,12 @@
 
 #include <functional>
 
+namespace halcyr::ui {
+class ViewWindow;
+}
+
 namespace halcyr::setup {
 
-class PaintedPanel;
 
 // TEMP_SELECT_WINDOW: the plenum and grain setpoint panels with a button
 // per setpoint, shown by drying mode and dual plenum, the reported values in
@@ -40,8 +43,8 @@ private:
 
     SetupContext m_services;
     std::function<void()> m_exit;
-    PaintedPanel* m_plenum_panel = nullptr;
-    PaintedPanel* m_grain_panel = nullptr;
+    ui::ViewWindow* m_plenum_panel = nullptr;
+    ui::ViewWindow* m_grain_panel = nullptr;
 };
 
 }

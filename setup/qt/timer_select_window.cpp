@@ -1,7 +1,7 @@
 #include "setup/qt/timer_select_window.h"
 
 #include "platform/qt/controls.h"
-#include "setup/qt/painted_panel.h"
+#include "platform/qt/view_window.h"
 #include "setup/qt/timer_editor_dialog.h"
 
 namespace halcyr::setup {
@@ -58,7 +58,7 @@ void TimerSelectWindow::create_controls()
         const PanelRow& row = kPanels[i];
         ui::PanelWindowSpec spec { QString::fromLatin1(row.class_name), QString::fromLatin1(row.caption), QRect(row.at, kPanelSize), true,
             gfx::colors::light_grey };
-        m_panels[i] = new PaintedPanel(spec, client(), [this, panel = row.panel](gfx::Canvas& canvas) {
+        m_panels[i] = new ui::ViewWindow(spec, client(), [this, panel = row.panel](gfx::Canvas& canvas) {
             link::StatusImage image = m_services.link_state.live_image();
             std::uint32_t previous = m_services.link_state.with_lock([](const link::SharedLinkData& d) { return d.decoder.previous_load_time; });
             paint_timer_panel(canvas, panel, image, { previous });

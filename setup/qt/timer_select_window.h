@@ -8,9 +8,12 @@
 #include <array>
 #include <functional>
 
+namespace halcyr::ui {
+class ViewWindow;
+}
+
 namespace halcyr::setup {
 
-class PaintedPanel;
 
 // TIMER_SELECT_WINDOW: four panels with a button per timer showing the
 // reported reload values, and Exit back to the home screen.
@@ -34,7 +37,7 @@ private:
 
     SetupContext m_services;
     std::function<void()> m_exit;
-    std::array<PaintedPanel*, 4> m_panels {};
+    std::array<ui::ViewWindow*, 4> m_panels {};
 };
 
 }

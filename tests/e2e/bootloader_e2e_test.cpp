@@ -1,6 +1,7 @@
 // dryer-sim and the bootloader as separate processes on a pseudo-terminal,
 // the bootloader driven through its automation socket as a technician would.
 
+#include "bootloader/hex_builder.h"
 #include "child_process.h"
 #include "sim_process.h"
 
@@ -16,26 +17,10 @@
 namespace halcyr::testing {
 namespace {
 
+using boot::testing::hex_record;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string hex_record(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data)
-{
-    std::vector<std::uint8_t> b { static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-        static_cast<std::uint8_t>(address), type };
-    b.insert(b.end(), data.begin(), data.end());
-    std::uint8_t sum = 0;
-    for (std::uint8_t x : b)
-        sum = static_cast<std::uint8_t>(sum + x);
-    b.push_back(static_cast<std::uint8_t>(-sum));
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t x : b) {
-        std::snprintf(pair, sizeof pair, "%02X", x);
-        line += pair;
-    }
-    return line + "\r\n";
-}
 
 // A firmware file of `size` bytes from linear address 65536, with a gap of
 // unwritten bytes in it so the 0xFF fill shows.

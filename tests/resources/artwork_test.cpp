@@ -96,6 +96,19 @@ TEST_F(Artwork, EveryBitmapDrawsSomethingInsideItsBox)
     }
 }
 
+TEST_F(Artwork, EveryBootloaderBitmapHasAnSvgOfExactlyItsSize)
+{
+    ASSERT_FALSE(bootloader_bitmap_table().empty());
+    for (const BitmapInfo& b : bootloader_bitmap_table()) {
+        SCOPED_TRACE(b.id);
+        ASSERT_TRUE(BitmapStore::instance().has_bootloader_artwork(b.id));
+        QSvgRenderer svg(QStringLiteral(":/bitmaps/bootloader/%1.svg").arg(b.id));
+        ASSERT_TRUE(svg.isValid());
+        EXPECT_EQ(svg.viewBoxF(), QRectF(0, 0, b.width, b.height));
+        EXPECT_EQ(BitmapStore::instance().bootloader_pixmap(b.id).size(), QSize(b.width, b.height));
+    }
+}
+
 TEST_F(Artwork, EverySvgFileBelongsToATableEntry)
 {
     const QStringList files = QDir(QStringLiteral(":/bitmaps")).entryList(QDir::Files);

@@ -4,15 +4,15 @@
 
 #include <functional>
 
-namespace halcyr::shell {
+namespace halcyr::ui {
 
 // A layout window whose client area is one view: a function of state drawn
 // on the canvas at every paint.
-class ViewWindow final : public ui::PanelWindow {
+class ViewWindow final : public PanelWindow {
 public:
     using Painter = std::function<void(gfx::Canvas&)>;
 
-    ViewWindow(const ui::PanelWindowSpec& spec, QWidget* parent, Painter painter = {})
+    ViewWindow(const PanelWindowSpec& spec, QWidget* parent, Painter painter = {})
         : PanelWindow(spec, parent)
         , m_painter(std::move(painter))
     {
