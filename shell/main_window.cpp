@@ -3,6 +3,8 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
+#include "setup/qt/batch_drying_window.h"
+#include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
 #include "setup/qt/timer_select_window.h"
 #include "shell/layout.h"
@@ -104,6 +106,13 @@ void MainWindow::create_windows()
             window = m_timer_select = new setup::TimerSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::TempSelect)
             window = m_temp_select = new setup::TempSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::SetupSelection)
+            window = m_setup_select = new setup::SetupSelectionWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::ExtendedSetupSelection)
+            window = m_extended_setup_select
+                = new setup::ExtendedSetupSelectionWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::BatchDrying)
+            window = m_batch_drying = new setup::BatchDryingWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
         else
             window = new ui::ViewWindow(row.spec, this);
         window->setVisible(row.initially_shown);
@@ -111,6 +120,18 @@ void MainWindow::create_windows()
     }
     m_timer_select->set_exit_action([this] { return_to_home_screen(); });
     m_temp_select->set_exit_action([this] { return_to_home_screen(); });
+    m_setup_select->set_exit_action([this] {
+        set_layout_follows_mode(true);
+        return_to_home_screen();
+    });
+    m_setup_select->set_extended_action([this] {
+        m_setup_select->hide();
+        show_selection_window(PanelWindowId::ExtendedSetupSelection);
+    });
+    m_extended_setup_select->set_exit_action([this] {
+        m_extended_setup_select->hide();
+        show_selection_window(PanelWindowId::SetupSelection);
+    });
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -167,6 +188,12 @@ void MainWindow::run_command(int id)
         run_misc();
         break;
     case command::kSetup:
+        // The warning window comes back by itself with the next 100 ms tick
+        // while a warning is present or the link is lost.
+        panel_window(PanelWindowId::Warning)->hide();
+        set_layout_follows_mode(false);
+        show_selection_window(PanelWindowId::SetupSelection);
+        break;
     case command::kView:
     case command::kMeteringRollScreen:
     case command::kDefaultsSwitchPrompt:
@@ -201,7 +228,8 @@ void MainWindow::show_selection_window(PanelWindowId id)
 
 void MainWindow::return_to_home_screen()
 {
-    for (PanelWindowId id : { PanelWindowId::TimerSelect, PanelWindowId::TempSelect })
+    using W = PanelWindowId;
+    for (W id : { W::TimerSelect, W::TempSelect, W::SetupSelection, W::ExtendedSetupSelection })
         panel_window(id)->hide();
     panel_window(PanelWindowId::ButtonBar)->show();
     panel_window(PanelWindowId::RightStatusBar)->show();
@@ -245,6 +273,8 @@ void MainWindow::run_misc()
 void MainWindow::take_decode(const link::DecodeResult& result)
 {
     repaint_views(result.repaint);
+    if (result.update_batch_buttons)
+        m_batch_drying->update_buttons();
     if (result.relayout)
         relayout();
     if (result.record_warning && m_context.record_warning)
@@ -331,5 +361,28 @@ void MainWindow::animate_system_picture()
     m_system_picture.step(m_context.link_state.live_image());
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
+
+void MainWindow::set_layout_follows_mode(bool follows)
+{
+    m_context.link_state.with_lock([follows](link::SharedLinkData& d) { d.decoder.relayout_on_mode_change = follows; });
+}
+
+void MainWindow::update_setup_menu_buttons()
+{
+    link::StatusImage image = m_context.link_state.live_image();
+    m_setup_select->update_buttons(image);
+    m_extended_setup_select->update_buttons(image);
+    // Its paint follows the drying mode with the Batches button.
+    if (m_extended_setup_select->isVisible())
+        m_extended_setup_select->repaint_client();
+}
+
+bool MainWindow::batch_timers_visible() const { return panel_window(PanelWindowId::BatchDrying)->isVisible(); }
+
+bool MainWindow::batch_button_held(int button_id) const { return m_batch_drying->button_held(button_id); }
+
+void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_question(); }
+
+void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
 
 }

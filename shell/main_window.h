@@ -27,6 +27,9 @@ class WarningWindow;
 namespace halcyr::setup {
 class TimerSelectWindow;
 class TempSelectWindow;
+class SetupSelectionWindow;
+class ExtendedSetupSelectionWindow;
+class BatchDryingWindow;
 }
 
 namespace halcyr::shell {
@@ -95,6 +98,7 @@ private:
     void run_deferred_commands();
     void run_misc();
     void show_selection_window(PanelWindowId id);
+    void set_layout_follows_mode(bool follows);
     void update_misc_button();
     void repaint_views(link::ViewSet views);
 
@@ -109,6 +113,12 @@ private:
     void close_help_dialog_unless_from_history() override;
     void advance_door_animation() override;
     void animate_system_picture() override;
+    void update_setup_menu_buttons() override;
+    bool batch_timers_visible() const override;
+    bool batch_button_held(int button_id) const override;
+    platform::Prompts& prompts() override { return m_context.prompts; }
+    void reload_question_opening() override;
+    void reload_question_closed() override;
 
     ShellContext& m_context;
     PanelTimers m_timers;
@@ -117,6 +127,9 @@ private:
     warnings::WarningWindow* m_warning_window = nullptr;
     setup::TimerSelectWindow* m_timer_select = nullptr;
     setup::TempSelectWindow* m_temp_select = nullptr;
+    setup::SetupSelectionWindow* m_setup_select = nullptr;
+    setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
+    setup::BatchDryingWindow* m_batch_drying = nullptr;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;

@@ -1,5 +1,7 @@
 #include "shell/panel_timers.h"
 
+#include "setup/batch_timers.h"
+
 namespace halcyr::shell {
 
 PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host)
@@ -50,6 +52,41 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
 
     if (m_chart_scroll_hold > 0)
         --m_chart_scroll_hold;
+
+    m_host.update_setup_menu_buttons();
+
+    if (m_host.batch_timers_visible() && !m_asking_reload)
+        ask_reloads();
+}
+
+void PanelTimers::ask_reloads()
+{
+    const auto groups = setup::reload_groups();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const setup::ReloadGroup& group = groups[i];
+        bool held = false;
+        for (int id : group.buttons)
+            held = held || m_host.batch_button_held(id);
+        unsigned& counter = m_reload_counters[i];
+        if (!held) {
+            counter = 1;
+            continue;
+        }
+        if (counter > 0) {
+            --counter;
+            continue;
+        }
+        counter = 1;
+        std::string question = setup::reload_question(group, m_host.batch_button_held(setup::batch_button::dry), m_link.live_image());
+        m_asking_reload = true;
+        m_host.reload_question_opening();
+        platform::PromptAnswer answer = m_host.prompts().ask(question, setup::kReloadCaption, platform::PromptButtons::YesNo,
+            platform::PromptIcon::Question);
+        m_host.reload_question_closed();
+        m_asking_reload = false;
+        if (answer == platform::PromptAnswer::Yes)
+            setup::reload_timer(m_link, group);
+    }
 }
 
 void PanelTimers::tick_100ms()

@@ -2,8 +2,10 @@
 
 #include "link/link_state.h"
 #include "platform/clock.h"
+#include "platform/prompts.h"
 #include "warnings/display_flags.h"
 
+#include <array>
 #include <cstdint>
 
 namespace halcyr::shell {
@@ -29,6 +31,16 @@ public:
     virtual void advance_door_animation() = 0;
     // One step of the system picture's animation, then its repaint.
     virtual void animate_system_picture() = 0;
+    // The setup menus show and hide their status-dependent buttons.
+    virtual void update_setup_menu_buttons() = 0;
+    // The batch timers view and its buttons, for the reload questions.
+    virtual bool batch_timers_visible() const = 0;
+    virtual bool batch_button_held(int button_id) const = 0;
+    virtual platform::Prompts& prompts() = 0;
+    // Around a reload question: the press that raised it ends without a
+    // click, so letting go does not also open the timer editor.
+    virtual void reload_question_opening() = 0;
+    virtual void reload_question_closed() = 0;
 };
 
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
@@ -44,6 +56,7 @@ public:
 
     void tick_175ms();
     void tick_1s(const platform::LocalTime& now);
+
     void tick_100ms();
 
     bool blink_on() const override { return m_blink_on; }
@@ -59,6 +72,8 @@ public:
     void set_chart_scroll_hold(std::uint32_t seconds) { m_chart_scroll_hold = seconds; }
 
 private:
+    void ask_reloads();
+
     link::LinkState& m_link;
     TimerHost& m_host;
 
@@ -70,6 +85,11 @@ private:
     std::uint32_t m_chart_scroll_hold = 0;
     unsigned m_warning_refresh_counter = 0;
     bool m_bar_step_request = false;
+    // One per reload group of the batch timers: a question needs its button
+    // held over two ticks.
+    std::array<unsigned, 4> m_reload_counters { 1, 1, 1, 1 };
+    // A reload question is open; the ticks its box lets through ask nothing.
+    bool m_asking_reload = false;
 };
 
 }

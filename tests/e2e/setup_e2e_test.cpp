@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halcyr::testing {
@@ -138,6 +139,81 @@ TEST_F(SetupEndToEnd, TimerDefaultReachesTheBoard)
     click(34836);
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("TIMER_SELECT_WINDOW"); }, 5s));
     EXPECT_TRUE(m_panel.window_visible("BUTTON_BAR_WINDOW"));
+}
+
+// How many request frames carried this parameter item.
+std::size_t frames_with(const std::vector<LoggedFrame>& frames, std::uint16_t id, std::vector<std::uint8_t> value)
+{
+    std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
+        static_cast<std::uint8_t>(value.size()) };
+    item.insert(item.end(), value.begin(), value.end());
+    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [&](const LoggedFrame& f) {
+        return std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end())
+            != f.bytes.end();
+    }));
+}
+
+TEST_F(SetupEndToEnd, SetupMenusSwitchUnitsAndExitHome)
+{
+    click(0x8803);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("BUTTON_BAR_WINDOW"));
+    click(36977); // Extended Setup
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("EXTENDED_SETUP_SELECTION_WINDOW_NEW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("SETUP_SELECTION_WINDOW"));
+
+    click(36985); // Temp Scale
+    ASSERT_TRUE(eventually([&] { return m_panel.command("prompt") != "ok none"; }, 5s));
+    EXPECT_NE(m_panel.command("prompt").find("SWITCH TO SI UNITS OF MEASURE"), std::string::npos);
+    ASSERT_EQ(m_panel.command("answer yes").substr(0, 2), "ok");
+    EXPECT_TRUE(eventually([&] { return board_received(266, { 0x80 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get user_settings") == "ok 128"; }, 5s)) << m_sim.command("get user_settings");
+
+    click(36980); // Exit to the hardware setup menu
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("EXTENDED_SETUP_SELECTION_WINDOW_NEW"));
+    click(34879); // Exit to the home screen
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    for (const char* w : { "DRYER_PIC_WINDOW", "DRYER_RIGHT_STATUS_BAR_WINDOW", "BUTTON_BAR_WINDOW" })
+        EXPECT_TRUE(m_panel.window_visible(w)) << w;
+}
+
+TEST_F(SetupEndToEnd, SaveSettingsGoesOutInOneFrame)
+{
+    click(0x8803);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(36977);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("EXTENDED_SETUP_SELECTION_WINDOW_NEW"); }, 5s));
+    click(36989); // USER SAVED DEFAULTS
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("USER_SETTINGS_DIALOG"); }, 5s));
+    click(2); // SAVE SETTINGS
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("USER_SETTINGS_DIALOG"); }, 5s));
+    ASSERT_TRUE(eventually([&] { return board_received(266, { 0x02 }); }, 5s));
+    std::this_thread::sleep_for(1500ms); // several more poll cycles
+    EXPECT_EQ(frames_with(m_sim.frames(), 266, { 0x02 }), 1u);
+}
+
+TEST_F(SetupEndToEnd, HeldDryButtonAsksToReloadTheTimer)
+{
+    sim("set dry_timer_setpoint 25:30");
+    sim("mode batch");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("BATCH_DRYING_WINDOW"); }, 5s));
+    ASSERT_TRUE(eventually([&] { return shows("BATCH_DRYING_WINDOW", "25 Min 30 Sec"); }, 5s)) << m_panel.texts("BATCH_DRYING_WINDOW");
+    // A click opens the editor on the set time.
+    click(36958);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("TIMER_EDITOR_DIALOG"); }, 5s));
+    click(1089); // CANCEL
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("TIMER_EDITOR_DIALOG"); }, 5s));
+
+    // A hold asks instead, and letting go after the question opens nothing.
+    ASSERT_EQ(m_panel.command("press 36958").substr(0, 2), "ok");
+    ASSERT_TRUE(eventually([&] { return m_panel.command("prompt") != "ok none"; }, 5s));
+    EXPECT_NE(m_panel.command("prompt").find("Reload DRY TIMER with 25 minutes and 30 seconds?"), std::string::npos)
+        << m_panel.command("prompt");
+    ASSERT_EQ(m_panel.command("release 36958").substr(0, 2), "ok");
+    ASSERT_EQ(m_panel.command("answer yes").substr(0, 2), "ok");
+    EXPECT_TRUE(eventually([&] { return board_received(9, { 25, 30 }); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("TIMER_EDITOR_DIALOG"));
 }
 
 }

@@ -1,9 +1,12 @@
 #include "shell/panel_timers.h"
 
 #include "fakes/link_state_helpers.h"
+#include "fakes/scripted_prompts.h"
+#include "setup/batch_timers.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,21 @@ public:
     void close_help_dialog_unless_from_history() override { calls.push_back("close_help"); }
     void advance_door_animation() override { calls.push_back("door"); }
     void animate_system_picture() override { calls.push_back("picture"); }
+    void update_setup_menu_buttons() override { calls.push_back("setup_buttons"); }
+    bool batch_timers_visible() const override { return batch_visible; }
+    bool batch_button_held(int id) const override { return held.contains(id); }
+    platform::Prompts& prompts() override
+    {
+        calls.push_back("prompt");
+        return scripted;
+    }
+
+    void reload_question_opening() override { calls.push_back("question_opening"); }
+    void reload_question_closed() override { calls.push_back("question_closed"); }
+
+    bool batch_visible = false;
+    std::set<int> held;
+    fakes::ScriptedPrompts scripted;
 };
 
 class Timers : public ::testing::Test {
@@ -101,6 +119,18 @@ TEST_F(Timers, OneSecondTickSendsTheClockAndCountsTheWatchdogDown)
     EXPECT_FALSE(link.link_is_up());
 }
 
+TEST_F(Timers, OneSecondTickOrder)
+{
+    host.batch_visible = true;
+    host.held = { setup::batch_button::cool };
+    host.scripted.then_answer(platform::PromptAnswer::No);
+    timers.tick_1s({});
+    host.clear();
+    timers.tick_1s({});
+    // The chart, then the setup menu buttons, then the reload question.
+    EXPECT_EQ(host.calls, (std::vector<std::string> { "chart", "setup_buttons", "question_opening", "prompt", "question_closed" }));
+}
+
 TEST_F(Timers, ChartScrollHoldRunsDown)
 {
     timers.set_chart_scroll_hold(2);
@@ -149,6 +179,90 @@ TEST_F(Timers, BarStepAndBandRepaintEvery300ms)
         bands += host.count("warning_band") && timers.bar_step_request() ? '1' : '0';
     }
     EXPECT_EQ(bands, "001001001");
+}
+
+// The reload questions of the batch timers: the held buttons per tick, and
+// what was asked.
+class ReloadPrompts : public Timers {
+protected:
+    void SetUp() override
+    {
+        host.batch_visible = true;
+        link.with_lock([](link::SharedLinkData& d) {
+            d.live[link::offset::dry_timer_setpoint] = 60;
+            d.live[link::offset::cool_timer_setpoint] = 20;
+        });
+    }
+    std::vector<std::string> run(const std::vector<std::set<int>>& held_per_tick)
+    {
+        for (const std::set<int>& held : held_per_tick) {
+            host.held = held;
+            timers.tick_1s({});
+        }
+        std::vector<std::string> out;
+        for (const auto& a : host.scripted.asked())
+            out.push_back(a.text);
+        return out;
+    }
+};
+
+TEST_F(ReloadPrompts, AHoldAcrossTwoTicksAsksOnce)
+{
+    using namespace setup::batch_button;
+    struct Case {
+        const char* name;
+        std::vector<std::set<int>> held;
+        std::vector<std::string> asked;
+    };
+    const std::string dry_q = "Reload DRY TIMER with 60 minutes and 00 seconds?";
+    const std::string hi_q = "Reload HI-HEAT DRY TIMER with 60 minutes and 00 seconds?";
+    const std::string cool_q = "Reload COOL TIMER with 20 minutes and 00 seconds?";
+    const Case cases[] = {
+        { "short press", { { dry }, {} }, {} },
+        { "pressed, let go, pressed again", { { dry }, {}, { dry }, {} }, {} },
+        { "held over two ticks", { { dry }, { dry } }, { dry_q } },
+        { "kept held asks again two ticks later", { { dry }, { dry }, { dry }, { dry } }, { dry_q, dry_q } },
+        { "HI HEAT shares the dry group", { { hi_heat }, { hi_heat } }, { hi_q } },
+        { "DRY then HI HEAT is one hold of the group", { { dry }, { hi_heat } }, { hi_q } },
+        { "groups count apart", { { dry }, { cool }, { dry, cool } }, { cool_q } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.scripted = fakes::ScriptedPrompts {};
+        for (std::size_t i = 0; i < c.asked.size(); ++i)
+            host.scripted.then_answer(platform::PromptAnswer::No);
+        PanelTimers fresh(link, host);
+        for (const std::set<int>& held : c.held) {
+            host.held = held;
+            fresh.tick_1s({});
+        }
+        std::vector<std::string> asked;
+        for (const auto& a : host.scripted.asked())
+            asked.push_back(a.text);
+        EXPECT_EQ(asked, c.asked);
+        if (!c.asked.empty()) {
+            EXPECT_EQ(host.scripted.asked()[0].caption, "RELOAD TIMER REQUEST");
+        }
+    }
+    EXPECT_FALSE(link.pending(link::row::dry_timer_reload)) << "No reloads nothing";
+}
+
+TEST_F(ReloadPrompts, YesReloadsTheTimerFromItsSetTime)
+{
+    host.scripted.then_answer(platform::PromptAnswer::Yes);
+    run({ { setup::batch_button::cool }, { setup::batch_button::cool } });
+    EXPECT_TRUE(link.pending(link::row::cool_timer_reload));
+    EXPECT_FALSE(link.pending(link::row::dry_timer_reload));
+    auto bytes = link.with_lock([](link::SharedLinkData& d) {
+        return std::vector<std::uint8_t> { d.params.requested[link::offset::cool_timer], d.params.requested[link::offset::cool_timer + 1] };
+    });
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t> { 20, 0 }));
+}
+
+TEST_F(ReloadPrompts, NothingIsAskedWhileTheViewIsHidden)
+{
+    host.batch_visible = false;
+    EXPECT_TRUE(run({ { setup::batch_button::dry }, { setup::batch_button::dry }, { setup::batch_button::dry } }).empty());
 }
 
 }

@@ -1,0 +1,90 @@
+#include "setup/qt/batch_drying_window.h"
+
+#include "platform/qt/controls.h"
+#include "setup/qt/timer_editor_dialog.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+namespace halcyr::setup {
+
+namespace {
+
+struct StageButton {
+    int id;
+    const char* text;
+    QRect geometry;
+    bool initially_shown;
+};
+
+constexpr StageButton kButtons[] = {
+    { batch_button::hi_heat, "HI HEAT", { 7, 55, 110, 25 }, false },
+    { batch_button::lo_heat, "LO HEAT", { 7, 140, 110, 25 }, false },
+    { batch_button::dry, "DRY", { 5, 110, 110, 55 }, false },
+    { batch_button::cool, "COOL", { 138, 110, 110, 55 }, true },
+    { batch_button::unload, "UNLOAD", { 273, 110, 110, 55 }, true },
+};
+
+}
+
+BatchDryingWindow::BatchDryingWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
+    : PanelWindow(spec, parent)
+    , m_services(services)
+{
+    for (const StageButton& b : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.text), client());
+        ui::set_control_id(button, b.id);
+        button->setGeometry(b.geometry);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setVisible(b.initially_shown);
+        connect(button, &QPushButton::pressed, this, [this, id = b.id] { m_presses_taken.remove(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = b.id] {
+            if (!m_presses_taken.remove(id))
+                open_editor(id);
+        });
+    }
+}
+
+void BatchDryingWindow::update_buttons()
+{
+    for (const ButtonShown& b : batch_button_visibility(m_services.link_state.live_image()))
+        if (QWidget* w = ui::find_control(this, b.id); w && w->isVisibleTo(this) != b.shown)
+            w->setVisible(b.shown);
+    ui::find_control(this, batch_button::dry)->setEnabled(true);
+}
+
+bool BatchDryingWindow::button_held(int button_id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(ui::find_control(const_cast<BatchDryingWindow*>(this), button_id));
+    return button && button->isVisible() && button->isDown();
+}
+
+void BatchDryingWindow::take_presses_for_question()
+{
+    for (const StageButton& b : kButtons)
+        if (button_held(b.id))
+            m_presses_taken.insert(b.id);
+}
+
+void BatchDryingWindow::end_lifted_presses()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    for (const StageButton& b : kButtons)
+        if (auto* button = qobject_cast<QAbstractButton*>(ui::find_control(this, b.id)); button && button->isDown())
+            button->setDown(false);
+}
+
+void BatchDryingWindow::paint_client(gfx::Canvas& canvas)
+{
+    update_buttons();
+    paint_batch_timers(canvas, m_services.link_state.live_image());
+}
+
+void BatchDryingWindow::open_editor(int button_id)
+{
+    if (std::optional<BatchTimerEdit> edit = batch_timer_edit(button_id))
+        run_timer_editor(m_services, edit->row, edit->limits, this);
+}
+
+}

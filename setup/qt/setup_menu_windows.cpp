@@ -1,0 +1,190 @@
+#include "setup/qt/setup_menu_windows.h"
+
+#include "platform/qt/controls.h"
+#include "platform/qt/painter_canvas.h"
+
+#include <QPainter>
+
+namespace halcyr::setup {
+
+namespace {
+
+struct MenuButton {
+    int id;
+    const char* label;
+    int normal_bitmap;
+    int pressed_bitmap;
+    QPoint at;
+};
+
+constexpr QSize kButtonSize { 175, 50 };
+constexpr QRect kExitPlace { 230, 395, 159, 41 };
+constexpr int kExitNormal = 137;
+constexpr int kExitPressed = 136;
+constexpr int kBurnerModeKvBitmap = 529;
+
+namespace sb = setup_button;
+
+constexpr MenuButton kSetupButtons[] = {
+    { sb::drying_mode, "Drying Mode", 153, 152, { 10, 20 } },
+    { sb::mc_setup, "M/C Setup", 227, 228, { 10, 90 } },
+    { sb::burner_mode, "Burner Mode", 147, 146, { 222, 160 } },
+    { sb::unload_parameters, "Unload Parameters", 511, 510, { 222, 20 } },
+    { sb::plenum_temp_manager, "Plenum Temp Manager", 505, 504, { 222, 90 } },
+    { sb::calibrate_moisture, "Calibrate Moisture Sensor", 501, 500, { 440, 20 } },
+    { sb::extended_setup, "Extended Setup", 503, 502, { 440, 90 } },
+};
+
+constexpr MenuButton kExtendedButtons[] = {
+    { sb::diagnostics, "Diagnostics", 149, 148, { 10, 20 } },
+    { sb::differential, "Differential", 145, 144, { 10, 90 } },
+    { sb::printer_setup, "Printer Setup", 507, 506, { 10, 160 } },
+    { sb::meter_roll_reverse, "Meter Roll Reverse", 155, 154, { 10, 230 } },
+    { sb::sampler_cycle_rate, "Sampler Cycle Rate", 560, 561, { 10, 300 } },
+    { sb::bph_calibration, "BPH Calibration", 403, 402, { 222, 20 } },
+    { sb::set_time_date, "Set Time/Date", 157, 156, { 222, 90 } },
+    { sb::temp_scale, "Temp Scale", 159, 158, { 222, 160 } },
+    { sb::dryer_model, "Dryer Model", 151, 150, { 222, 230 } },
+    { sb::data_logger_setup, "Data Logger Setup", 257, 256, { 440, 20 } },
+    { sb::user_saved_defaults, "USER SAVED DEFAULTS", 481, 480, { 440, 90 } },
+    { sb::batches, "Batches", 458, 457, { 440, 160 } },
+};
+
+ui::BitmapButton* add_menu_button(QWidget* parent, const MenuButton& b)
+{
+    auto* button = new ui::BitmapButton(b.id, b.normal_bitmap, b.pressed_bitmap, parent);
+    button->setText(QString::fromLatin1(b.label));
+    button->setGeometry(QRect(b.at, kButtonSize));
+    return button;
+}
+
+ui::BitmapButton* add_exit_button(QWidget* parent, int id)
+{
+    auto* exit = new ui::BitmapButton(id, kExitNormal, kExitPressed, parent);
+    exit->setText(QStringLiteral("Exit"));
+    exit->setGeometry(kExitPlace);
+    return exit;
+}
+
+void on_click(QWidget* root, int id, QObject* context, std::function<void()> action)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(ui::find_control(root, id)))
+        QObject::connect(button, &QAbstractButton::clicked, context, std::move(action));
+}
+
+// Shows and hides the listed buttons found under `root`.
+void show_buttons(QWidget* root, const std::vector<ButtonShown>& buttons)
+{
+    for (const ButtonShown& b : buttons)
+        if (QWidget* w = ui::find_control(root, b.id); w && w->isVisibleTo(root) != b.shown)
+            w->setVisible(b.shown);
+}
+
+}
+
+SetupSelectionWindow::SetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
+    : PanelWindow(spec, parent)
+    , m_services(services)
+{
+    create_controls();
+}
+
+void SetupSelectionWindow::create_controls()
+{
+    for (const MenuButton& b : kSetupButtons)
+        add_menu_button(client(), b);
+    add_exit_button(client(), sb::exit);
+
+    // FIXME: Drying Mode, M/C Setup, Burner Mode, Unload Parameters, Plenum
+    // Temp Manager and Calibrate Moisture Sensor open dialogs that come with
+    // the later setup screens; until then they do nothing.
+    on_click(this, sb::extended_setup, this, [this] {
+        if (m_extended)
+            m_extended();
+    });
+    on_click(this, sb::exit, this, [this] {
+        discard_mc_options_request(m_services.link_state);
+        if (m_exit)
+            m_exit();
+    });
+}
+
+void SetupSelectionWindow::update_buttons(const link::StatusImage& image)
+{
+    show_buttons(this, setup_menu_visibility(image));
+    if (auto* burner = static_cast<ui::BitmapButton*>(ui::find_control(this, sb::burner_mode)))
+        burner->set_bitmaps(image.kv_series() ? kBurnerModeKvBitmap : 147, 146);
+}
+
+ExtendedSetupSelectionWindow::ExtendedSetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
+    : PanelWindow(spec, parent)
+    , m_services(services)
+{
+    create_controls();
+}
+
+void ExtendedSetupSelectionWindow::create_controls()
+{
+    for (const MenuButton& b : kExtendedButtons)
+        add_menu_button(client(), b);
+    add_exit_button(client(), sb::extended_exit);
+    ui::find_control(this, sb::sampler_cycle_rate)->hide();
+
+    // FIXME: Diagnostics, Differential, Printer Setup, Sampler Cycle Rate,
+    // BPH Calibration, Set Time/Date, Dryer Model and Data Logger Setup open
+    // dialogs that come with the later setup screens; until then they do
+    // nothing.
+    on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
+    on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
+    on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });
+    on_click(this, sb::user_saved_defaults, this, [this] {
+        UserSettingsDialog dialog(m_services, this);
+        dialog.exec();
+    });
+    on_click(this, sb::extended_exit, this, [this] {
+        if (m_exit)
+            m_exit();
+    });
+}
+
+void ExtendedSetupSelectionWindow::update_buttons(const link::StatusImage& image) { show_buttons(this, setup_menu_visibility(image)); }
+
+void ExtendedSetupSelectionWindow::paint_client(gfx::Canvas&)
+{
+    show_buttons(this, extended_menu_paint_visibility(m_services.link_state.live_image()));
+}
+
+UserSettingsDialog::UserSettingsDialog(SetupContext services, QWidget* owner)
+    : QDialog(owner)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("USER_SETTINGS_DIALOG"));
+    setWindowTitle(QStringLiteral("USER SETTINGS - 20"));
+    ui::set_control_id(this, kDialogId);
+    setFixedSize(kSize);
+
+    QPushButton* save = add_dialog_button(this, kSaveId, QStringLiteral("SAVE SETTINGS"), { 20, 150, 190, 56 }, 18);
+    connect(save, &QPushButton::clicked, this, [this] {
+        request_user_settings_command(m_services.link_state, UserSettingsCommand::Save);
+        accept();
+    });
+    QPushButton* restore = add_dialog_button(this, kRestoreId, QStringLiteral("RESTORE SETTINGS"), { 230, 150, 190, 56 }, 18);
+    connect(restore, &QPushButton::clicked, this, [this] {
+        request_user_settings_command(m_services.link_state, UserSettingsCommand::Restore);
+        accept();
+    });
+    QPushButton* cancel = add_dialog_button(this, kCancelId, QStringLiteral("CANCEL"), { 150, 90, 140, 44 }, 18);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    place_setup_dialog(*this, owner);
+}
+
+void UserSettingsDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    gfx::PainterCanvas canvas(p);
+    const gfx::TextStyle note { { 16, 400 }, gfx::colors::black, gfx::HAlign::Left, gfx::VAlign::Top, true };
+    canvas.draw_text({ 20, 15, 420, 50 }, kUserSettingsSaveNote, note);
+    canvas.draw_text({ 20, 55, 420, 85 }, kUserSettingsRestoreNote, note);
+}
+
+}
