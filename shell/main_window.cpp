@@ -103,18 +103,18 @@ void MainWindow::create_windows()
             window = m_warning_window = new warnings::WarningWindow(
                 { m_context.link_state, m_timers, m_context.prompts, m_context.paths }, this);
         else if (row.id == PanelWindowId::TimerSelect)
-            window = m_timer_select = new setup::TimerSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+            window = m_timer_select = new setup::TimerSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::TempSelect)
-            window = m_temp_select = new setup::TempSelectWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+            window = m_temp_select = new setup::TempSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::SetupSelection)
-            window = m_setup_select = new setup::SetupSelectionWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+            window = m_setup_select = new setup::SetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::ExtendedSetupSelection)
             window = m_extended_setup_select
-                = new setup::ExtendedSetupSelectionWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+                = new setup::ExtendedSetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::BatchDrying)
-            window = m_batch_drying = new setup::BatchDryingWindow(row.spec, { m_context.link_state, m_context.prompts }, this);
+            window = m_batch_drying = new setup::BatchDryingWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else
-            window = new ui::ViewWindow(row.spec, this);
+            window = new ui::ViewWindow(row.shape, this);
         window->setVisible(row.initially_shown);
         m_windows[static_cast<std::size_t>(row.id)] = window;
     }

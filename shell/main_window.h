@@ -8,7 +8,7 @@
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "shell/panel_timers.h"
-#include "shell/window_specs.h"
+#include "shell/window_layout.h"
 #include "status/system_picture.h"
 
 #include <QTimer>

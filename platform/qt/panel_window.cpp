@@ -58,7 +58,7 @@ protected:
             gfx::PainterCanvas screen(p);
             m_owner->m_drawn_texts.clear();
             TextTap canvas(screen, m_owner->m_drawn_texts);
-            canvas.fill_rect({ 0, 0, width(), height() }, m_owner->m_spec.background);
+            canvas.fill_rect({ 0, 0, width(), height() }, m_owner->m_shape.background);
             m_owner->paint_client(canvas);
         }
         QPainter screen(this);
@@ -70,17 +70,17 @@ private:
     QPixmap m_buffer;
 };
 
-PanelWindow::PanelWindow(const PanelWindowSpec& spec, QWidget* parent)
+PanelWindow::PanelWindow(const PanelWindowShape& shape, QWidget* parent)
     : QWidget(parent)
-    , m_spec(spec)
-    , m_title(spec.caption)
+    , m_shape(shape)
+    , m_title(shape.caption)
 {
-    setObjectName(spec.class_name);
-    setGeometry(spec.geometry);
+    setObjectName(shape.class_name);
+    setGeometry(shape.geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_client = new ClientArea(this);
-    int top = kEdge + (spec.caption_bar ? kCaptionHeight : 0);
-    m_client->setGeometry(kEdge, top, spec.geometry.width() - 2 * kEdge, spec.geometry.height() - top - kEdge);
+    int top = kEdge + (shape.caption_bar ? kCaptionHeight : 0);
+    m_client->setGeometry(kEdge, top, shape.geometry.width() - 2 * kEdge, shape.geometry.height() - top - kEdge);
 }
 
 QSize PanelWindow::client_size() const { return m_client->size(); }
@@ -102,7 +102,7 @@ void PanelWindow::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(128, 128, 128));
     p.fillRect(QRect(1, 1, width() - 1, height() - 1), QColor(255, 255, 255));
     p.fillRect(QRect(1, 1, width() - 2, height() - 2), QColor(64, 64, 64));
-    if (!m_spec.caption_bar)
+    if (!m_shape.caption_bar)
         return;
     QRect bar(kEdge, kEdge, width() - 2 * kEdge, kCaptionHeight);
     QLinearGradient g(bar.topLeft(), bar.topRight());

@@ -8,7 +8,7 @@
 
 namespace halcyr::ui {
 
-struct PanelWindowSpec {
+struct PanelWindowShape {
     QString class_name;  // the window class, also the widget's object name
     QString caption;     // the title, shown when the window has a caption bar
     QRect geometry;      // in the main window
@@ -26,13 +26,13 @@ public:
     static constexpr int kEdge = 2;
     static constexpr int kCaptionHeight = 18;
 
-    PanelWindow(const PanelWindowSpec& spec, QWidget* parent);
+    PanelWindow(const PanelWindowShape& shape, QWidget* parent);
 
     QWidget* client() const { return m_client; }
     QSize client_size() const;
     QString title() const { return m_title; }
     void set_title(const QString& title);
-    const PanelWindowSpec& spec() const { return m_spec; }
+    const PanelWindowShape& shape() const { return m_shape; }
 
     // The texts drawn at the last paint of the client area, in drawing
     // order: what the operator reads, for tests and the automation socket.
@@ -51,7 +51,7 @@ private:
     class ClientArea;
     friend class ClientArea;
 
-    PanelWindowSpec m_spec;
+    PanelWindowShape m_shape;
     QString m_title;
     QWidget* m_client;
     QStringList m_drawn_texts;

@@ -12,8 +12,8 @@ class ViewWindow final : public PanelWindow {
 public:
     using Painter = std::function<void(gfx::Canvas&)>;
 
-    ViewWindow(const PanelWindowSpec& spec, QWidget* parent, Painter painter = {})
-        : PanelWindow(spec, parent)
+    ViewWindow(const PanelWindowShape& shape, QWidget* parent, Painter painter = {})
+        : PanelWindow(shape, parent)
         , m_painter(std::move(painter))
     {
     }

@@ -27,8 +27,8 @@ constexpr StageButton kButtons[] = {
 
 }
 
-BatchDryingWindow::BatchDryingWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
-    : PanelWindow(spec, parent)
+BatchDryingWindow::BatchDryingWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
+    : PanelWindow(shape, parent)
     , m_services(services)
 {
     for (const StageButton& b : kButtons) {

@@ -14,7 +14,7 @@ namespace halcyr::setup {
 class BatchDryingWindow final : public ui::PanelWindow {
     Q_OBJECT
 public:
-    BatchDryingWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent);
+    BatchDryingWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     // update_batch_buttons: the buttons for the reported drying mode.
     void update_buttons();

@@ -82,8 +82,8 @@ void show_buttons(QWidget* root, const std::vector<ButtonShown>& buttons)
 
 }
 
-SetupSelectionWindow::SetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
-    : PanelWindow(spec, parent)
+SetupSelectionWindow::SetupSelectionWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
+    : PanelWindow(shape, parent)
     , m_services(services)
 {
     create_controls();
@@ -116,8 +116,8 @@ void SetupSelectionWindow::update_buttons(const link::StatusImage& image)
         burner->set_bitmaps(image.kv_series() ? kBurnerModeKvBitmap : 147, 146);
 }
 
-ExtendedSetupSelectionWindow::ExtendedSetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
-    : PanelWindow(spec, parent)
+ExtendedSetupSelectionWindow::ExtendedSetupSelectionWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
+    : PanelWindow(shape, parent)
     , m_services(services)
 {
     create_controls();

@@ -15,7 +15,7 @@ namespace halcyr::setup {
 class SetupSelectionWindow final : public ui::PanelWindow {
     Q_OBJECT
 public:
-    SetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent);
+    SetupSelectionWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     // Exit: the main window's way back to the home screen, run after the
     // unaccepted mc_options change has been discarded.
@@ -38,7 +38,7 @@ private:
 class ExtendedSetupSelectionWindow final : public ui::PanelWindow {
     Q_OBJECT
 public:
-    ExtendedSetupSelectionWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent);
+    ExtendedSetupSelectionWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     void set_exit_action(std::function<void()> action) { m_exit = std::move(action); }
 

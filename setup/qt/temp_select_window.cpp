@@ -36,8 +36,8 @@ const ButtonRow kButtons[] = {
 
 }
 
-TempSelectWindow::TempSelectWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
-    : PanelWindow(spec, parent)
+TempSelectWindow::TempSelectWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
+    : PanelWindow(shape, parent)
     , m_services(services)
 {
     create_controls();

@@ -23,7 +23,7 @@ class TempSelectWindow final : public ui::PanelWindow {
 public:
     static constexpr int kExitId = 34837;
 
-    TempSelectWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent);
+    TempSelectWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     void set_exit_action(std::function<void()> action) { m_exit = std::move(action); }
 

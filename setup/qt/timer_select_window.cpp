@@ -44,8 +44,8 @@ constexpr QSize kButtonSize { 200, 50 };
 
 }
 
-TimerSelectWindow::TimerSelectWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent)
-    : PanelWindow(spec, parent)
+TimerSelectWindow::TimerSelectWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
+    : PanelWindow(shape, parent)
     , m_services(services)
 {
     create_controls();
@@ -56,9 +56,9 @@ void TimerSelectWindow::create_controls()
 {
     for (std::size_t i = 0; i < std::size(kPanels); ++i) {
         const PanelRow& row = kPanels[i];
-        ui::PanelWindowSpec spec { QString::fromLatin1(row.class_name), QString::fromLatin1(row.caption), QRect(row.at, kPanelSize), true,
+        ui::PanelWindowShape shape { QString::fromLatin1(row.class_name), QString::fromLatin1(row.caption), QRect(row.at, kPanelSize), true,
             gfx::colors::light_grey };
-        m_panels[i] = new ui::ViewWindow(spec, client(), [this, panel = row.panel](gfx::Canvas& canvas) {
+        m_panels[i] = new ui::ViewWindow(shape, client(), [this, panel = row.panel](gfx::Canvas& canvas) {
             link::StatusImage image = m_services.link_state.live_image();
             std::uint32_t previous = m_services.link_state.with_lock([](const link::SharedLinkData& d) { return d.decoder.previous_load_time; });
             paint_timer_panel(canvas, panel, image, { previous });

@@ -22,7 +22,7 @@ class TimerSelectWindow final : public ui::PanelWindow {
 public:
     static constexpr int kExitId = 34836;
 
-    TimerSelectWindow(const ui::PanelWindowSpec& spec, SetupContext services, QWidget* parent);
+    TimerSelectWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     // What Exit does: the main window's return to the home screen.
     void set_exit_action(std::function<void()> action) { m_exit = std::move(action); }

@@ -5,7 +5,7 @@
 
 namespace halcyr::warnings {
 
-ui::PanelWindowSpec WarningWindow::window_spec()
+ui::PanelWindowShape WarningWindow::window_spec()
 {
     // The window class's ground is white; the paint covers it in grey.
     return { QStringLiteral("WARNING_WINDOW"), QStringLiteral(" WARNING - DRYER SHUTTING DOWN! - 05"), QRect(10, 20, 430, 325), true,

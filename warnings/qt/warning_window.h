@@ -39,7 +39,7 @@ public:
     // The link-lost bar's track, repainted every 300 ms.
     static constexpr QRect kBandRect { QPoint(105, 65), QPoint(259, 74) };
 
-    static ui::PanelWindowSpec window_spec();
+    static ui::PanelWindowShape window_spec();
 
     WarningWindow(WarningWindowContext context, QWidget* parent);
     ~WarningWindow() override;

@@ -1,4 +1,4 @@
-#include "shell/window_specs.h"
+#include "shell/window_layout.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ constexpr gfx::Color silver { 192, 192, 192 };
 WindowLayoutRow row(PanelWindowId id, const char* name, const char* caption, QRect geometry, bool caption_bar, gfx::Color background,
     bool shown, bool topmost = false)
 {
-    return { id, ui::PanelWindowSpec { QString::fromLatin1(name), QString::fromLatin1(caption), geometry, caption_bar, background }, shown,
+    return { id, ui::PanelWindowShape { QString::fromLatin1(name), QString::fromLatin1(caption), geometry, caption_bar, background }, shown,
         topmost };
 }
 

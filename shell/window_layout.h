@@ -27,7 +27,7 @@ enum class PanelWindowId {
 
 struct WindowLayoutRow {
     PanelWindowId id;
-    ui::PanelWindowSpec spec;
+    ui::PanelWindowShape shape;
     bool initially_shown;
     bool topmost; // the full-screen selection windows stay above the home screen
 };
