@@ -8,7 +8,7 @@ install_missing_packages
 BUILD_TYPE=Release BUILD_DIR=${BUILD_DIR%/}-release
 build_all
 for bench in "$BUILD_DIR"/bench/bench_*; do
-    [ -x "$bench" ] || continue
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
     "$bench" "$@"
 done
