@@ -182,23 +182,31 @@ PromptAnswer QtPrompts::ask(std::string_view text, std::string_view caption, Pro
     if (!owner)
         owner = m_main_window;
 
-    PanelMessageBox box(owner, m_main_window);
+    // On the heap and watched: the owner may be closed and deleted while the
+    // box runs its loop (a help page that closes when its warning clears),
+    // and it takes its children with it.
+    QPointer<PanelMessageBox> box = new PanelMessageBox(owner, m_main_window);
     QString full_text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    box.setProperty(kPromptTextProperty, full_text);
-    box.setText(displayable_prompt_text(full_text));
-    box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-    box.setIcon(icon_of(icon));
+    box->setProperty(kPromptTextProperty, full_text);
+    box->setText(displayable_prompt_text(full_text));
+    box->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    box->setIcon(icon_of(icon));
 
     const auto shown = buttons_of(buttons);
     for (QMessageBox::StandardButton b : shown)
-        box.addButton(b);
-    box.setDefaultButton(shown.front());
-    box.setEscapeButton(escape_button_of(buttons));
+        box->addButton(b);
+    box->setDefaultButton(shown.front());
+    box->setEscapeButton(escape_button_of(buttons));
 
-    box.exec();
+    box->exec();
     // No clicked button when the box was closed some other way (the program
-    // ending, a dialog above it closing it): that is the escape answer too.
-    return answer_of(box.standardButton(box.clickedButton()), buttons);
+    // ending, its owner going away): that is the escape answer too.
+    QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+    if (box) {
+        clicked = box->standardButton(box->clickedButton());
+        delete box.data();
+    }
+    return answer_of(clicked, buttons);
 }
 
 QMessageBox* open_message_box()

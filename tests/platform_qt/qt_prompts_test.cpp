@@ -241,6 +241,19 @@ TEST_F(QtPromptsTest, ABoxAskedFromAnOpenDialogStaysOverIt)
     dialog.exec();
     EXPECT_EQ(answer, PromptAnswer::Ok);
 }
+TEST_F(QtPromptsTest, AnOwnerDeletedWhileItsBoxIsOpenGivesTheEscapeAnswer)
+{
+    // A help page closed by the timer while its question is up takes its
+    // children with it; the box must not be one the asker still owns.
+    auto* dialog = new QDialog(m_main.get());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), dialog);
+    QTimer::singleShot(50, m_main.get(), [dialog] { delete dialog; });
+    QtPrompts prompts(m_main.get());
+    EXPECT_EQ(prompts.ask("Gone?", " CAPTION", PromptButtons::RetryCancel, PromptIcon::Information), PromptAnswer::Cancel);
+    EXPECT_EQ(open_message_box(), nullptr);
+}
 
 }
 }
