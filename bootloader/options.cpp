@@ -29,14 +29,11 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     Options o;
     bool have_word = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        switch (platform::take_common_option(args, i, o, error)) {
-        case platform::OptionTaken::Yes:
-            continue;
-        case platform::OptionTaken::Error:
+        const platform::OptionTaken taken = platform::take_common_option(args, i, o, error);
+        if (taken == platform::OptionTaken::Error)
             return std::nullopt;
-        case platform::OptionTaken::NotOurs:
-            break;
-        }
+        if (taken == platform::OptionTaken::Yes)
+            continue;
         const std::string& a = args[i];
         if (a.starts_with("--")) {
             error = "unknown option \"" + a + "\"";

@@ -267,6 +267,14 @@ void Protocol::negative(Command command)
     m_step_waiting = false;
 }
 
+// A step's line in the upload log, followed by the blank line that
+// separates the steps.
+void Protocol::log_step(const std::string& line)
+{
+    m_host.add_line(LogId::Upload, line);
+    m_host.add_line(LogId::Upload, "  ");
+}
+
 void Protocol::handle_reply()
 {
     if (!m_reply_complete)
@@ -289,15 +297,13 @@ void Protocol::handle_reply()
         if (open_requested && at(3) == 1) {
             m_current_node = at(2);
             m_flags.link_open = true;
-            m_host.add_line(LogId::Upload, node_text(NodeText::LinkOpen, m_current_node));
-            m_host.add_line(LogId::Upload, "  ");
+            log_step(node_text(NodeText::LinkOpen, m_current_node));
         } else if (open_requested && at(3) != 0) {
             negative(Command::Link);
             return;
         } else {
             m_flags.link_closed = true;
-            m_host.add_line(LogId::Upload, node_text(NodeText::LinkClosed, at(2)));
-            m_host.add_line(LogId::Upload, "  ");
+            log_step(node_text(NodeText::LinkClosed, at(2)));
             m_current_node = 0;
         }
         break;
@@ -306,8 +312,7 @@ void Protocol::handle_reply()
             negative(Command::Erase);
             return;
         }
-        m_host.add_line(LogId::Upload, node_text(NodeText::Erased, m_current_node));
-        m_host.add_line(LogId::Upload, "  ");
+        log_step(node_text(NodeText::Erased, m_current_node));
         m_flags.erased = true;
         break;
     case 0x83:
@@ -315,8 +320,7 @@ void Protocol::handle_reply()
             negative(Command::StartAddress);
             return;
         }
-        m_host.add_line(LogId::Upload, " >> Flash Start Address Accepted. [01]");
-        m_host.add_line(LogId::Upload, "  ");
+        log_step(" >> Flash Start Address Accepted. [01]");
         m_host.pause(kStepPauseMs);
         m_flags.address_accepted = true;
         break;

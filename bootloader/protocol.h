@@ -60,6 +60,7 @@ public:
     void node_steps();
     void scan_step();
     void handle_reply();
+    void log_step(const std::string& line);
     void transmit();
 
 private:
