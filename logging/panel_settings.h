@@ -20,7 +20,7 @@ inline constexpr const char* kTempDataLogSampleTime = "TEMP_DATA_LOG_SAMPLE_TIME
 inline constexpr const char* kScreenViewSelection = "SCREEN_VIEW_SELECTION";
 
 // Reads the stored values, keeping the default of each one that is missing
-// or out of range.
+// or out of range. A file that is there but cannot be used is logged.
 PanelSettings restore_panel_settings(platform::SettingsStore& store);
 
 // Stores one value; the change holds for this run even when it cannot be written.
