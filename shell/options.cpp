@@ -17,7 +17,10 @@ const char* usage_text()
            "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
            "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
            "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "\n"
+           "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
+           "made does not stop the start; settings changes then last for that run only.\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)
