@@ -1,5 +1,5 @@
 #include "platform/panel_paths.h"
-#include "temp_folder.h"
+#include "fakes/temp_folder.h"
 #include "warnings/help_files.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/panel_window.h"
 #include "qt_app.h"
-#include "temp_folder.h"
+#include "fakes/temp_folder.h"
 #include "warnings/qt/help_dialog.h"
 #include "warnings/qt/warning_window.h"
 

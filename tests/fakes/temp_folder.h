@@ -14,7 +14,7 @@ public:
     TempFolder()
     {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("halcyr-warnings-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path = std::filesystem::temp_directory_path() / ("halcyr-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder()
