@@ -57,12 +57,13 @@ bool sync_folder(const fs::path& folder)
     return ok;
 }
 
-std::optional<FileIdentity> identity_of(const fs::path& file)
+std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest)
 {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) };
+    for (char c : bytes) {
+        digest ^= static_cast<unsigned char>(c);
+        digest *= 0x100000001b3ULL;
+    }
+    return digest;
 }
 
 FileReplacement::FileReplacement(fs::path target)
@@ -147,7 +148,6 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
         ::close(in);
         return copy;
     }
-    copy.source = { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) };
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t wanted = size - size % record_size;
 
@@ -172,8 +172,10 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
             error = source.string() + " became shorter while it was copied";
         else if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
             error = errno_text("cannot write", target);
-        else
+        else {
+            copy.digest = digest_bytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), copy.digest);
             done += static_cast<std::uint64_t>(n);
+        }
     }
     if (error.empty() && ::fsync(out) != 0)
         error = errno_text("cannot sync", target);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,20 +54,15 @@ private:
 
 FileResult replace_file(const std::filesystem::path& target, std::string_view bytes);
 
-// Which file a path names right now, to tell later whether it was replaced.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the file at `file`; nullopt when there is none.
-std::optional<FileIdentity> identity_of(const std::filesystem::path& file);
+// FNV-1a over bytes, continued from `digest`: tells whether a file still
+// holds bytes seen earlier without keeping them.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ULL;
+std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest = kDigestStart);
 
 struct CopyResult {
     FileResult result;
-    std::uint64_t bytes = 0;  // copied
-    FileIdentity source;      // the file the bytes came from
+    std::uint64_t bytes = 0;               // copied
+    std::uint64_t digest = kDigestStart;   // of the bytes copied
 };
 
 // Copies the whole records of `source` present when the copy starts (its

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -124,9 +128,13 @@ TEST_F(History, ExportAfterClearIsExactlyTheNewHistory)
     ASSERT_TRUE(first.result.ok) << first.result.error;
     EXPECT_EQ(first.lines, 3u);
 
-    const std::optional<platform::FileIdentity> before = platform::identity_of(db_file());
+    const int held = ::open(db_file().c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
     ASSERT_TRUE(m_store.clear().ok);
-    EXPECT_EQ(platform::identity_of(db_file()), before); // rows deleted, file kept
+    struct stat st {};
+    ::fstat(held, &st);
+    ::close(held);
+    EXPECT_EQ(st.st_nlink, 1u) << "the rows go, the file stays";
     EXPECT_TRUE(m_store.list(HistoryOrder::ByTime).entries.empty());
 
     record_at({ 2007, 3, 6, 0, 1, 0 }, 14, 5);
