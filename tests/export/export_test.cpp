@@ -1,7 +1,7 @@
 #include "export/export_options.h"
 #include "export/export_run.h"
-#include "fakes/manual_clock.h"
-#include "fakes/temp_folder.h"
+#include "support/manual_clock.h"
+#include "support/temp_folder.h"
 #include "logging/long_term_log.h"
 #include "logging/records.h"
 #include "logging/rolling_log.h"
@@ -129,7 +129,7 @@ TEST(ExportOptions, WhatTheCommandLineAccepts)
 
 TEST(Export, LongTermRowsCarryPanelUnitsAndDatesCountedBackFromTheCopy)
 {
-    halcyr::testing::TempFolder card;
+    testing::TempFolder card;
     const fs::path file = card.path() / "LongTermDataLog07_03_06_00_10_00.DAT";
     write_file(file, long_term(23, 58, 0) + long_term(23, 59, 12, 5) + long_term(0, 5, 0, 1000));
     Ran r = run({ "long-term", file.c_str() });
@@ -143,8 +143,8 @@ TEST(Export, LongTermRowsCarryPanelUnitsAndDatesCountedBackFromTheCopy)
 
 TEST(Export, ThePanelsOwnLongTermLogIsDatedByItsModificationTime)
 {
-    halcyr::testing::TempFolder root;
-    fakes::ManualClock clock({ 2011, 8, 1, 6, 0, 0 });
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2011, 8, 1, 6, 0, 0 });
     logging::LongTermLog log(platform::PanelPaths(root.path()), clock);
     write_file(log.file(), long_term(22, 0, 0) + long_term(3, 0, 0) + long_term(5, 59, 0));
     set_mtime(log.file(), { 2011, 8, 2, 6, 0, 0 });
@@ -164,7 +164,7 @@ TEST(Export, ThePanelsOwnLongTermLogIsDatedByItsModificationTime)
 
 TEST(Export, SampleYearsComeFromTheFileNameAcrossNewYear)
 {
-    halcyr::testing::TempFolder card;
+    testing::TempFolder card;
     const fs::path file = card.path() / "DATA_LOG_24HR07_12_31_23_50_00.DAT";
     write_file(file, sample(12, 31, 23, 55) + sample(1, 1, 0, 5, 100));
     Ran r = run({ "short-term", file.c_str() });
@@ -177,7 +177,7 @@ TEST(Export, SampleYearsComeFromTheFileNameAcrossNewYear)
 
 TEST(Export, TheGraphLogUnderARootIsReadOldestFileFirst)
 {
-    halcyr::testing::TempFolder root;
+    testing::TempFolder root;
     const fs::path folder = root.path() / "Hard Disk" / "GraphDataLog";
     write_file(folder / "GRAPH_DATA_LOG_24HR09_06_02_00_00_00.DAT", sample(6, 2, 0, 0, 2));
     write_file(folder / "GRAPH_DATA_LOG_24HR09_06_01_00_00_00.DAT", sample(6, 1, 0, 0, 1));
@@ -193,8 +193,8 @@ TEST(Export, TheGraphLogUnderARootIsReadOldestFileFirst)
 
 TEST(Export, AFileOfAnotherKindIsRefusedAndNothingIsWritten)
 {
-    halcyr::testing::TempFolder card;
-    fakes::ManualClock clock;
+    testing::TempFolder card;
+    testing::ManualClock clock;
     warnings::HistoryStore store(card.path() / "ShutdownHistoryDB", clock);
     ASSERT_TRUE(store.record_warning(14, 5).ok);
     const fs::path good = card.path() / "LongTermDataLog07_03_05_15_07_42.DAT";
@@ -233,7 +233,7 @@ TEST(Export, AFileOfAnotherKindIsRefusedAndNothingIsWritten)
 
 TEST(Export, APartialLastRecordIsLeftOutAndCounted)
 {
-    halcyr::testing::TempFolder card;
+    testing::TempFolder card;
     const fs::path file = card.path() / "LongTermDataLog07_03_05_15_07_42.DAT";
     write_file(file, long_term(15, 0, 0) + long_term(15, 0, 12) + std::string("\x00\x69\xFF\x83\x00\xFF\x04", 7));
     Ran r = run({ "long-term", file.c_str() });
@@ -247,8 +247,8 @@ TEST(Export, APartialLastRecordIsLeftOutAndCounted)
 
 TEST(Export, HistoryFromThePanelAndFromItsCardFileGiveTheSameRows)
 {
-    halcyr::testing::TempFolder root;
-    fakes::ManualClock clock({ 2007, 3, 5, 15, 7, 0 });
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2007, 3, 5, 15, 7, 0 });
     warnings::HistoryStore store(platform::PanelPaths(root.path()), clock);
     ASSERT_TRUE(store.record_warning(14, 5).ok);
     clock.set({ 2007, 3, 5, 9, 30, 0 });
@@ -279,7 +279,7 @@ TEST(Export, HistoryFromThePanelAndFromItsCardFileGiveTheSameRows)
 
 TEST(Export, OutReplacesTheFileWhole)
 {
-    halcyr::testing::TempFolder card;
+    testing::TempFolder card;
     const fs::path file = card.path() / "LongTermDataLog07_03_05_15_07_42.DAT";
     write_file(file, long_term(15, 0, 0));
     const fs::path out = card.path() / "long-term.csv";

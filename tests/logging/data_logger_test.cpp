@@ -8,7 +8,6 @@ namespace {
 
 namespace off = link::offset;
 namespace fs = std::filesystem;
-using testing::LogFixture;
 
 class DataLogs : public LogFixture {
 protected:

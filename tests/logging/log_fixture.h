@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fakes/manual_clock.h"
-#include "fakes/temp_folder.h"
+#include "support/manual_clock.h"
+#include "support/temp_folder.h"
 #include "link/status_image.h"
 #include "logging/records.h"
 #include "platform/panel_paths.h"
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-namespace halcyr::logging::testing {
+namespace halcyr::logging {
 
 namespace fs = std::filesystem;
 
@@ -56,7 +56,7 @@ protected:
     }
 
     halcyr::testing::TempFolder m_root;
-    fakes::ManualClock m_clock;
+    halcyr::testing::ManualClock m_clock;
     platform::PanelPaths m_paths;
 };
 

@@ -8,7 +8,6 @@ namespace halcyr::logging {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LogFixture;
 
 class LongTerm : public LogFixture {
 protected:

@@ -10,7 +10,6 @@ namespace halcyr::logging {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LogFixture;
 
 class Rolling : public LogFixture {
 protected:

@@ -1,5 +1,5 @@
-#include "fakes/manual_clock.h"
-#include "fakes/temp_folder.h"
+#include "support/manual_clock.h"
+#include "support/temp_folder.h"
 #include "platform/panel_paths.h"
 #include "warnings/history_store.h"
 
@@ -62,7 +62,7 @@ protected:
     }
 
     testing::TempFolder m_root;
-    fakes::ManualClock m_clock;
+    testing::ManualClock m_clock;
     platform::PanelPaths m_paths;
     std::vector<std::string> m_logged;
     HistoryStore m_store;
@@ -219,7 +219,7 @@ TEST_F(History, AWarningRecordedWhileTheDialogIsOpenIsListedAndExported)
     ASSERT_EQ(m_store.list(HistoryOrder::ByTime).entries.size(), 2u); // the dialog opens
 
     // The intake records through its own store object on the same file.
-    fakes::ManualClock intake_clock({ 2007, 3, 5, 10, 10, 0 });
+    testing::ManualClock intake_clock({ 2007, 3, 5, 10, 10, 0 });
     HistoryStore intake(m_paths, intake_clock);
     ASSERT_TRUE(intake.record_warning(2, 4).ok);
 
@@ -234,7 +234,7 @@ TEST_F(History, RecordingFromAnotherThreadWhileListingLosesNothing)
     ASSERT_TRUE(m_store.create().ok);
     constexpr int kWarnings = 40;
     std::thread intake([this] {
-        fakes::ManualClock clock;
+        testing::ManualClock clock;
         HistoryStore store(m_paths, clock);
         for (int i = 0; i < kWarnings; ++i) {
             clock.advance(60);

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 
-namespace halcyr::fakes {
+namespace halcyr::testing {
 
 // A clock the test sets and moves on by hand.
 class ManualClock final : public platform::Clock {
