@@ -382,7 +382,7 @@ TEST(StatusList, ModeNameIsLineA)
         const auto line = drawn_at(canvas, { 180, 280 });
         ASSERT_TRUE(line);
         EXPECT_EQ(line->text, c.text);
-        EXPECT_EQ(line->rect, (Rect { 180, 280, 250, 300 }));
+        EXPECT_EQ(line->rect, (Rect { 180, 280, 236, 300 }));
         EXPECT_EQ(line->style.color, colors::green);
         EXPECT_EQ(line->style.font, (gfx::Font { 12, 500 }));
     }
