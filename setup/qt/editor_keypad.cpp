@@ -36,20 +36,23 @@ void add_digit_keys(QWidget* parent, const KeypadGrid& grid, const int (&ids)[10
     }
 }
 
-void add_editor_commands(QWidget* parent, int left, int width, const EditorCommands& commands)
+void add_editor_commands(ui::PanelDialog& editor, int left, int width, const EditorCommands& commands)
 {
     const struct {
         int id;
         const char* text;
-        const std::function<void()>& action;
+        std::function<void()> action;
     } column[] = {
         { commands.default_id, "DEFAULT", commands.on_default },
-        { commands.accept_id, "ACCEPT", commands.on_accept },
-        { commands.cancel_id, "CANCEL", commands.on_cancel },
+        { commands.accept_id, "ACCEPT",
+            [&editor, accept_edit = commands.accept_edit] {
+                editor.done(accept_edit() == AcceptOutcome::Stored ? QDialog::Accepted : QDialog::Rejected);
+            } },
+        { commands.cancel_id, "CANCEL", [&editor] { editor.reject(); } },
     };
     int top = kCommandsTop;
     for (const auto& c : column) {
-        add_key(parent, c.id, QString::fromLatin1(c.text), { left, top, width, kCommandHeight }, kDigitFontHeight, c.action);
+        add_key(editor.client(), c.id, QString::fromLatin1(c.text), { left, top, width, kCommandHeight }, kDigitFontHeight, c.action);
         top += kCommandStep;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/qt/panel_dialog.h"
+#include "setup/edit_common.h"
 
 #include <QPoint>
 #include <QRect>
@@ -39,13 +41,15 @@ struct EditorCommands {
     int accept_id;
     int cancel_id;
     std::function<void()> on_default;
-    std::function<void()> on_accept;
-    std::function<void()> on_cancel;
+    // ACCEPT's check and store.
+    std::function<AcceptOutcome()> accept_edit;
 };
 
 // DEFAULT, ACCEPT and CANCEL one above the other from the keypad's top, at
-// `left`, `width` pixels wide.
-void add_editor_commands(QWidget* parent, int left, int width, const EditorCommands& commands);
+// `left`, `width` pixels wide, in the client area of `editor`. ACCEPT
+// closes the editor whether the value was in range or not (the operator
+// opens it again to retry); CANCEL closes it.
+void add_editor_commands(ui::PanelDialog& editor, int left, int width, const EditorCommands& commands);
 
 // The value being typed, large and right-aligned in its black box.
 void paint_editor_value(gfx::Canvas& canvas, const QRect& box, std::string_view text);

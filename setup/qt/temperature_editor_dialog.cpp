@@ -37,23 +37,13 @@ void TemperatureEditorDialog::create_controls()
         temperature_clear(m_context);
         repaint_client(kValueBox);
     });
-    add_editor_commands(client(), 408, 136,
+    add_editor_commands(*this, 408, 136,
         { kDefaultId, kAcceptId, kCancelId,
             [this] {
                 temperature_default(m_context);
                 repaint_client(kValueBox);
             },
-            [this] { accept_value(); }, [this] { reject(); } });
-}
-
-void TemperatureEditorDialog::accept_value()
-{
-    // In range or not, the editor closes: the operator opens it again to retry.
-    AcceptOutcome outcome = accept_temperature_edit(m_context, m_services.link_state, m_services.prompts);
-    if (outcome == AcceptOutcome::Stored)
-        accept();
-    else
-        reject();
+            [this] { return accept_temperature_edit(m_context, m_services.link_state, m_services.prompts); } });
 }
 
 void TemperatureEditorDialog::paint_client(gfx::Canvas& canvas, QPainter&)

@@ -32,7 +32,6 @@ protected:
 
 private:
     void create_controls();
-    void accept_value();
 
     TemperatureEditContext& m_context;
     SetupContext m_services;

@@ -47,23 +47,13 @@ void TimerEditorDialog::create_controls()
 {
     create_keypad(TimerField::Minutes, 12, kMinutesDigitIds, kMinutesDeleteId);
     create_keypad(TimerField::Seconds, 412, kSecondsDigitIds, kSecondsDeleteId);
-    add_editor_commands(client(), 215, 170,
+    add_editor_commands(*this, 215, 170,
         { kDefaultId, kAcceptId, kCancelId,
             [this] {
                 timer_default(m_context);
                 repaint_client(kValueBox);
             },
-            [this] { accept_value(); }, [this] { reject(); } });
-}
-
-void TimerEditorDialog::accept_value()
-{
-    // In range or not, the editor closes: the operator opens it again to retry.
-    AcceptOutcome outcome = accept_timer_edit(m_context, m_services.link_state, m_services.prompts);
-    if (outcome == AcceptOutcome::Stored)
-        accept();
-    else
-        reject();
+            [this] { return accept_timer_edit(m_context, m_services.link_state, m_services.prompts); } });
 }
 
 void TimerEditorDialog::paint_client(gfx::Canvas& canvas, QPainter&)

@@ -34,7 +34,6 @@ protected:
 private:
     void create_controls();
     void create_keypad(TimerField field, int left, const int (&digit_ids)[10], int delete_id);
-    void accept_value();
 
     TimerEditContext& m_context;
     SetupContext m_services;

@@ -123,6 +123,38 @@ TEST_F(SetupDialogsTest, TemperatureEditorShowsItsTitleAndItsKeypad)
     EXPECT_EQ(context.value, 0);
 }
 
+TEST_F(SetupDialogsTest, AcceptClosesTheEditorInRangeOrNotAndCancelCloses)
+{
+    const TimerLimits limits { { 0, 0 }, { 60, 0 }, { 20, 0 } };
+    struct Case {
+        const char* what;
+        int minutes_key; // index into the minutes keys
+        int command;
+        int result;
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        { "in range", 4, TimerEditorDialog::kAcceptId, QDialog::Accepted, 0 },
+        { "out of range", 6, TimerEditorDialog::kAcceptId, QDialog::Rejected, 1 },
+        { "cancel", 4, TimerEditorDialog::kCancelId, QDialog::Rejected, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t asked_before = m_prompts.asked().size();
+        if (c.asked)
+            m_prompts.then_answer(platform::PromptAnswer::Ok);
+        TimerEditContext context = open_timer_edit(m_link, link::row::cool_timer_setpoint, limits);
+        TimerEditorDialog dialog(context, services(), m_batch);
+        dialog.show();
+        click(dialog, TimerEditorDialog::kMinutesDigitIds[c.minutes_key]); // 5 or 7, then 0
+        click(dialog, TimerEditorDialog::kMinutesDigitIds[9]);
+        click(dialog, c.command);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_EQ(m_prompts.asked().size() - asked_before, c.asked);
+    }
+}
+
 TEST_F(SetupDialogsTest, UserSettingsShowsItsTitle)
 {
     UserSettingsDialog dialog(services(), m_main.get());
