@@ -74,11 +74,6 @@ constexpr std::size_t kOptionFlags = 257;
 constexpr std::size_t kSamplerState = 292;
 constexpr std::size_t kSamplerOptions = 293;
 
-void be16(ImageBuilder& b, std::size_t at, int value)
-{
-    b.byte(at, static_cast<std::uint8_t>((value >> 8) & 0xFF)).byte(at + 1, static_cast<std::uint8_t>(value & 0xFF));
-}
-
 // Every long line at once: the widest mode, state and figures the status
 // list can show, the sampler cleaning.
 ImageBuilder longest_lines()
@@ -86,11 +81,11 @@ ImageBuilder longest_lines()
     ImageBuilder b;
     b.byte(kMcScheme, 0x80 | 4).byte(kMcOptions, 0x80); // AUTO CENTER
     b.byte(kMcSpeedValue, 255);
-    be16(b, kMeterRollSpeed, 65535);
-    be16(b, kBushelsPerHour, 65535);
+    b.be16(kMeterRollSpeed, 65535);
+    b.be16(kBushelsPerHour, 65535);
     b.le16(kTotalBushels, 0xFFFF).byte(kTotalBushels + 2, 0xFF).byte(kTotalBushels + 3, 0xFF);
-    be16(b, kDischargeGrainTemp, 9999);
-    be16(b, kDischargeMoisture, 999);
+    b.be16(kDischargeGrainTemp, 9999);
+    b.be16(kDischargeMoisture, 999);
     b.byte(kSamplerOptions, 0x80).byte(kSamplerState, 0x01); // CLEANING
     return b;
 }
