@@ -3,7 +3,7 @@
 #include "platform/qt/automation_commands.h"
 #include "platform/qt/panel_window.h"
 
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ class PanelDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qt_test::test_app();
+        halcyr::testing::test_app();
         m_main = std::make_unique<QWidget>();
         m_main->setObjectName(QStringLiteral("MAIN"));
         m_main->setGeometry(100, 50, 640, 480);

@@ -2,10 +2,10 @@
 // caption bar, keeps its controls where the client layout puts them, opens
 // whole on the 640 x 480 screen over any owner, and its keys reach the edit.
 
-#include "fakes/scripted_prompts.h"
+#include "support/scripted_prompts.h"
 #include "link/link_state.h"
 #include "platform/qt/controls.h"
-#include "platform_qt/qt_test_support.h"
+#include "support/qt_app.h"
 #include "setup/batch_timers.h"
 #include "setup/qt/batch_drying_window.h"
 #include "setup/qt/setup_menu_windows.h"
@@ -31,7 +31,7 @@ class SetupDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ui::qt_test::test_app();
+        halcyr::testing::test_app();
         m_main = std::make_unique<QWidget>();
         m_main->setGeometry(0, 0, 640, 480);
         m_main->show();
@@ -62,7 +62,7 @@ protected:
     void click(ui::PanelDialog& dialog, int id) { qobject_cast<QPushButton*>(ui::find_control(&dialog, id))->click(); }
 
     link::LinkState m_link;
-    fakes::ScriptedPrompts m_prompts;
+    halcyr::testing::ScriptedPrompts m_prompts;
     std::unique_ptr<QWidget> m_main;
     BatchDryingWindow* m_batch = nullptr;
 };

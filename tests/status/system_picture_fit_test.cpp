@@ -5,7 +5,7 @@
 
 #include "fixtures.h"
 #include "platform/qt/painter_canvas.h"
-#include "platform_qt/qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ ImageBuilder longest_lines()
 
 TEST(SystemPictureFit, EveryTextReadsWholeInTheVisibleArea)
 {
-    ui::qt_test::test_app();
+    halcyr::testing::test_app();
     struct Case {
         const char* what;
         ImageBuilder image;
