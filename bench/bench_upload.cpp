@@ -1,0 +1,144 @@
+// A whole firmware upload between the real programs: dryer-sim on a
+// pseudo-terminal with its replies paced at 38400 baud, and the bootloader
+// driven through its automation socket as a technician would. It measures
+// what the 50 ms tick gets out of the line: image bytes per second between
+// the first and the last data block, against what the wire allows. One
+// upload of 64 KiB takes about 25 seconds.
+
+#include "bootloader/hex_builder.h"
+#include "e2e/child_process.h"
+#include "e2e/sim_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace halcyr::testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kImage = 64 * 1024;
+constexpr double kBaud = 38400;
+constexpr double kBitsPerByte = 11; // start, 8 data, even parity, stop
+
+std::string firmware(std::size_t size)
+{
+    std::string text;
+    for (std::size_t at = 0; at < size; at += 32) {
+        if (at % 65536 == 0)
+            text += halcyr::boot::testing::extended(static_cast<std::uint16_t>(1 + at / 65536));
+        std::vector<std::uint8_t> data;
+        for (std::size_t i = at; i < std::min(size, at + 32); ++i)
+            data.push_back(static_cast<std::uint8_t>(i * 31 + 7));
+        text += halcyr::boot::testing::hex_record(0, static_cast<std::uint16_t>(at & 0xFFFF), data);
+    }
+    return text + halcyr::boot::testing::end_record();
+}
+
+void write_file(const fs::path& p, const std::string& text, bool executable = false)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    if (executable)
+        ::chmod(p.c_str(), 0755);
+}
+
+struct UploadRun {
+    std::size_t blocks = 0;
+    double seconds = 0; // first to last data block, as the simulator logged them
+    std::string error;
+};
+
+UploadRun paced_upload()
+{
+    UploadRun run;
+    std::string folder = make_temp_folder("bench-upload");
+    if (folder.empty())
+        return { 0, 0, "cannot make a temporary folder" };
+    fs::path root = fs::path(folder) / "root";
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "FH.HEX", firmware(kImage));
+    for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+        write_file(program / exe, "#!/bin/sh\n", true);
+
+    SimProcess sim;
+    pid_t pid = -1;
+    std::string log = folder + "/bootloader.log";
+    auto fail = [&](std::string why) {
+        run.error = std::move(why);
+        return run;
+    };
+    auto finish = [&] {
+        if (pid > 0)
+            end_program(pid);
+        sim.stop();
+        remove_temp_folder(folder);
+    };
+
+    if (!sim.start({ "--pace", "--node", "2 fh" })) {
+        finish();
+        return fail("dryer-sim did not start");
+    }
+    std::string socket = folder + "/automation";
+    pid = spawn_program({ BOOTLOADER_PATH, "--port", sim.device(), "--root", root.string(), "--automation", socket }, log,
+        { "QT_QPA_PLATFORM=offscreen" });
+    LineClient automation;
+    bool driven = pid > 0 && eventually([&] { return automation.connect(socket); }, 10s)
+        && eventually([&] { return automation.command("click 34817") == "ok"; }, 10s)
+        && eventually([&] { return automation.command("text 1002").find("Scan Complete") != std::string::npos; }, 10s)
+        && automation.command("click 1003") == "ok" && eventually([&] { return automation.command("click 34818") == "ok"; }, 5s)
+        && eventually([&] { return automation.command("click 1005") == "ok"; }, 5s)
+        && eventually([&] { return automation.command("click 34819") == "ok"; }, 5s)
+        && eventually([&] { return read_file(log).find("PROGRAM UPLOAD TO DRYER COMPLETE.") != std::string::npos; }, 180s);
+    if (!driven) {
+        std::string why = "the upload did not complete: " + read_file(log);
+        finish();
+        return fail(why);
+    }
+
+    std::optional<double> first, last;
+    for (const LoggedFrame& f : sim.frames()) {
+        if (f.bytes.empty() || f.bytes[0] != 0x04)
+            continue;
+        ++run.blocks;
+        if (!first)
+            first = f.time;
+        last = f.time;
+    }
+    finish();
+    if (run.blocks != kImage / 256 || !first)
+        return fail("expected " + std::to_string(kImage / 256) + " data blocks, the simulator logged " + std::to_string(run.blocks));
+    run.seconds = *last - *first;
+    return run;
+}
+
+void BM_PacedUpload(benchmark::State& state)
+{
+    for (auto _ : state) {
+        UploadRun run = paced_upload();
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        double achieved = static_cast<double>(run.blocks - 1) * 256 / run.seconds;
+        // Each block is 261 bytes out and 5 back.
+        double wire_limit = 256 / ((261.0 + 5.0) * kBitsPerByte / kBaud);
+        state.counters["image_bytes_per_s"] = achieved;
+        state.counters["wire_limit_bytes_per_s"] = wire_limit;
+        state.counters["ratio_to_wire"] = achieved / wire_limit;
+        state.counters["ms_per_block"] = run.seconds * 1000 / static_cast<double>(run.blocks - 1);
+    }
+}
+BENCHMARK(BM_PacedUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}
+
+BENCHMARK_MAIN();
