@@ -6,8 +6,9 @@
 // upload of 64 KiB takes about 25 seconds.
 
 #include "bootloader/hex_builder.h"
-#include "e2e/child_process.h"
 #include "e2e/sim_process.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,8 @@ struct UploadRun {
 UploadRun paced_upload()
 {
     UploadRun run;
-    std::string folder = make_temp_folder("bench-upload");
+    TempFolder temp("bench-upload");
+    std::string folder = temp.str();
     if (folder.empty())
         return { 0, 0, "cannot make a temporary folder" };
     fs::path root = fs::path(folder) / "root";
@@ -79,7 +81,6 @@ UploadRun paced_upload()
         if (pid > 0)
             end_program(pid);
         sim.stop();
-        remove_temp_folder(folder);
     };
 
     if (!sim.start({ "--pace", "--node", "2 fh" })) {

@@ -1,6 +1,7 @@
 #include "bootloader/hex_image.h"
 #include "hex_builder.h"
-#include "srec_reference.h"
+#include "support/srec_reference.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ std::vector<std::uint8_t> bytes_at(const MemoryImage& image, std::size_t offset,
 // The loader's image and end equal what srec_cat makes of the same text.
 void expect_same_as_srec_cat(const std::string& text, const MemoryImage& image)
 {
-    testing::SrecImage reference = testing::srec_cat_image(text);
+    halcyr::testing::TempFolder folder("bootloader-srec");
+    halcyr::testing::SrecImage reference = halcyr::testing::srec_cat_image(folder.write("fw.hex", text));
     ASSERT_TRUE(reference.ok) << "srec_cat refused a file the loader took:\n" << text;
     ASSERT_EQ(reference.bytes.size(), MemoryImage::kSize);
     EXPECT_EQ(image.end(), reference.end);
@@ -42,7 +44,7 @@ class HexImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing::srec_cat_installed())
+        if (!halcyr::testing::srec_cat_installed())
             GTEST_SKIP() << "srec_cat is not installed (Debian package srecord); scripts/setup.sh installs it";
     }
 };

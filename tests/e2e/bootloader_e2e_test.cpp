@@ -2,9 +2,10 @@
 // the bootloader driven through its automation socket as a technician would.
 
 #include "bootloader/hex_builder.h"
-#include "bootloader/srec_reference.h"
-#include "child_process.h"
 #include "sim_process.h"
+#include "support/child_process.h"
+#include "support/srec_reference.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,14 @@ void expect_node_image(const fs::path& images, int node, const fs::path& hex)
 {
     char name[32];
     std::snprintf(name, sizeof name, "node-%02d.bin", node);
-    std::vector<std::uint8_t> received = boot::testing::read_binary(images / name);
-    boot::testing::SrecImage reference = boot::testing::srec_cat_image_of_file(hex);
+    std::vector<std::uint8_t> received = read_bytes(images / name);
+    ASSERT_FALSE(received.empty()) << name;
+    EXPECT_EQ(received.size() % 256, 0u);
+    if (!srec_cat_installed()) {
+        std::fprintf(stderr, "srec_cat is not installed (Debian package srecord): images compared by size only\n");
+        return;
+    }
+    SrecImage reference = srec_cat_image(hex);
     ASSERT_TRUE(reference.ok) << hex;
     ASSERT_EQ(received.size(), (reference.end + 255) / 256 * 256) << name;
     EXPECT_TRUE(std::equal(received.begin(), received.end(), reference.bytes.begin())) << name;
@@ -66,8 +73,6 @@ class BootloaderE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = make_temp_folder("bootloader-e2e");
-        ASSERT_FALSE(folder.empty());
         root = fs::path(folder) / "root";
         images = fs::path(folder) / "images";
         fs::create_directories(root / "Hard Disk");
@@ -78,7 +83,6 @@ protected:
         if (pid > 0)
             end_program(pid);
         sim.stop();
-        remove_temp_folder(folder);
     }
 
     void start(const std::vector<std::string>& sim_args)
@@ -117,7 +121,8 @@ protected:
         return eventually([&] { return log_has(end); }, limit);
     }
 
-    std::string folder;
+    TempFolder temp { "bootloader-e2e" };
+    std::string folder = temp.str();
     fs::path root, images;
     std::string socket, stderr_path;
     SimProcess sim;
