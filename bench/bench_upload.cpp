@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -29,28 +28,6 @@ constexpr std::size_t kImage = 64 * 1024;
 constexpr double kBaud = 38400;
 constexpr double kBitsPerByte = 11; // start, 8 data, even parity, stop
 
-std::string firmware(std::size_t size)
-{
-    std::string text;
-    for (std::size_t at = 0; at < size; at += 32) {
-        if (at % 65536 == 0)
-            text += halcyr::boot::testing::extended(static_cast<std::uint16_t>(1 + at / 65536));
-        std::vector<std::uint8_t> data;
-        for (std::size_t i = at; i < std::min(size, at + 32); ++i)
-            data.push_back(static_cast<std::uint8_t>(i * 31 + 7));
-        text += halcyr::boot::testing::hex_record(0, static_cast<std::uint16_t>(at & 0xFFFF), data);
-    }
-    return text + halcyr::boot::testing::end_record();
-}
-
-void write_file(const fs::path& p, const std::string& text, bool executable = false)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    if (executable)
-        ::chmod(p.c_str(), 0755);
-}
-
 struct UploadRun {
     std::size_t blocks = 0;
     double seconds = 0; // first to last data block, as the simulator logged them
@@ -64,11 +41,11 @@ UploadRun paced_upload()
     std::string folder = temp.str();
     if (folder.empty())
         return { 0, 0, "cannot make a temporary folder" };
-    fs::path root = fs::path(folder) / "root";
-    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    write_file(program / "FH.HEX", firmware(kImage));
+    fs::path root = temp / "root";
+    fs::path program = "root/Hard Disk/CAN_DRYER_P001";
+    temp.write(program / "FH.HEX", halcyr::boot::testing::hex_file_of_size(kImage, 7));
     for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
-        write_file(program / exe, "#!/bin/sh\n", true);
+        ::chmod(temp.write(program / exe, "#!/bin/sh\n").c_str(), 0755);
 
     SimProcess sim;
     pid_t pid = -1;

@@ -113,6 +113,13 @@ struct FakeBoard {
     }
 };
 
+// What the board does with the requests of one command code, in turn.
+struct BoardScript {
+    const char* name = "";
+    std::uint8_t command = 0;
+    std::vector<FakeBoard::Act> acts;
+};
+
 struct RecordingOutput final : BootloaderOutput {
     std::vector<std::string> scan, upload, upload_history;
     std::vector<int> selected;
@@ -208,12 +215,13 @@ protected:
     }
     bool executables_copied() const { return std::filesystem::exists(root.path() / "Hard Disk" / "Dryer.exe"); }
     // A fresh board and empty logs, for the next case of a table.
-    void reset_board()
+    void reset_board(const BoardScript& script = {})
     {
         port.clear_log();
         output = {};
         board = {};
         board.port = &port;
+        board.script[script.command] = script.acts;
         port.on_write = [this](const std::vector<std::uint8_t>& f) { board.on_frame(f); };
         std::filesystem::remove(root.path() / "Hard Disk" / "Dryer.exe");
     }
@@ -413,11 +421,7 @@ TEST_F(Upload, SevenRefusalsOfAStepGiveTheNodeUp)
 TEST_F(Upload, DamagedOrLostRepliesNeverLeaveANodeErased)
 {
     using enum FakeBoard::Act;
-    struct Case {
-        const char* name;
-        std::uint8_t command;
-        std::vector<FakeBoard::Act> acts;
-    } cases[] = {
+    const BoardScript cases[] = {
         { "open link reply damaged", 0x01, { Damage } },
         { "close link reply damaged", 0x01, { Answer, Damage } },
         { "erase reply damaged", 0x02, { Damage } },
@@ -429,10 +433,9 @@ TEST_F(Upload, DamagedOrLostRepliesNeverLeaveANodeErased)
         { "a data block lost on the way", 0x04, { Answer, Ignore } },
         { "damaged again after the fresh start", 0x04, { Answer, Damage, Answer, Answer, Damage } },
     };
-    for (const Case& c : cases) {
+    for (const BoardScript& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_board();
-        board.script[c.command] = c.acts;
+        reset_board(c);
         present({ kDisplayIo, kFan1 });
         std::string di = testing::hex_file_of_size(1000, 3);
         std::string fh = testing::hex_file_of_size(700, 4);
@@ -471,21 +474,16 @@ TEST_F(Upload, DataBlockRepliesDamagedEveryTimeGiveTheNodeUp)
 TEST_F(Upload, RepliesAreTakenOnlyForTheRequestTheyAnswer)
 {
     using enum FakeBoard::Act;
-    struct Case {
-        const char* name;
-        std::uint8_t command;
-        std::vector<FakeBoard::Act> acts;
-    } cases[] = {
+    const BoardScript cases[] = {
         { "open link", 0x01, { Stray } },
         { "close link", 0x01, { Answer, Stray } },
         { "erase", 0x02, { Stray } },
         { "start address", 0x03, { Stray } },
         { "data block", 0x04, { Answer, Stray } },
     };
-    for (const Case& c : cases) {
+    for (const BoardScript& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_board();
-        board.script[c.command] = c.acts;
+        reset_board(c);
         present({ kDisplayIo });
         std::string di = testing::hex_file_of_size(600);
         program({ { "DI.HEX", di } });
