@@ -112,9 +112,17 @@ void BM_PollCycleEveryRowPending(benchmark::State& state)
     BenchPort port;
     port.replies[0] = make_reply(1);
     PollCycle cycle(link, port);
+    const std::array<std::uint8_t, 5> zeros {};
+    auto flag_every_row = [&] {
+        for (std::size_t r = 0; r < kParameterRowCount; ++r) {
+            const ParameterRow& row = parameter_rows()[r];
+            std::size_t n = row.source == ValueSource::Requested ? row.count : 0;
+            link.request_change(r, std::span<const std::uint8_t>(zeros.data(), n));
+        }
+    };
     std::size_t before = s_allocations.load();
     for (auto _ : state) {
-        link.with_lock([](SharedLinkData& d) { d.params.pending.fill(1); });
+        flag_every_row();
         cycle.run_once();
     }
     report_allocations(state, before);

@@ -2,6 +2,7 @@
 
 #include "fakes/display_board.h"
 #include "fakes/scripted_serial_port.h"
+#include "fakes/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST_F(PollCycleTest, SaveSettingsDuringTheHoldOffReachesTheWireOnce)
     EXPECT_EQ(saves, 1);
 
     // A later request of user_settings carries the save bit clear.
-    link.with_lock([](SharedLinkData& d) { d.params.pending[row::user_settings] = 1; });
+    fakes::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 1; });
     EXPECT_EQ(run(), 'Q');
     EXPECT_EQ(testing::request_items(port.written().back()), (std::vector<Item> { { 266, { 0x00 } } }));
 }
