@@ -66,7 +66,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "shutdown history: warning %02X%02X recorded\n", w.node_id, w.warning_id);
         } };
     shell::MainWindow window(context);
-    listener.attach(&window);
+    listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);
 
     if (!link.start_link(options->port))
