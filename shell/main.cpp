@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     platform::SettingsStore store(root / "panel-settings.ini");
     logging::PanelSettings settings = logging::restore_panel_settings(store);
 
-    link::LinkState link_state;
+    link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
     platform::SystemClock clock;
