@@ -80,6 +80,21 @@ std::array<std::uint8_t, kReplySize> make_reply(std::uint8_t seed)
     return r;
 }
 
+// Two replies in turn that differ in every byte, except the warning when
+// `keep_warning` (each new warning is a shutdown history entry).
+void alternate_opposite_replies(BenchPort& port, bool keep_warning)
+{
+    port.replies[0] = make_reply(1);
+    for (std::size_t i = 0; i < kImageSize; ++i)
+        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
+    if (keep_warning) {
+        port.replies[1][offset::warning_id] = port.replies[0][offset::warning_id];
+        port.replies[1][offset::warning_node_id] = port.replies[0][offset::warning_node_id];
+    }
+    append_crc16(port.replies[1], kImageSize);
+    port.alternate = true;
+}
+
 void report_allocations(benchmark::State& state, std::size_t before)
 {
     state.counters["allocs_per_cycle"] = benchmark::Counter(
@@ -104,12 +119,7 @@ void BM_PollCycleEveryFieldChanged(benchmark::State& state)
 {
     LinkState link;
     BenchPort port;
-    port.replies[0] = make_reply(1);
-    port.replies[1] = make_reply(2);
-    for (std::size_t i = 0; i < kImageSize; ++i)
-        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
-    append_crc16(port.replies[1], kImageSize);
-    port.alternate = true;
+    alternate_opposite_replies(port, false);
     PollCycle cycle(link, port);
     std::size_t before = s_allocations.load();
     for (auto _ : state)
@@ -153,14 +163,7 @@ void BM_PollCycleWithThePanelListener(benchmark::State& state)
 {
     LinkState link;
     BenchPort port;
-    port.replies[0] = make_reply(1);
-    port.replies[1] = make_reply(2);
-    for (std::size_t i = 0; i < kImageSize; ++i)
-        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
-    port.replies[1][offset::warning_id] = port.replies[0][offset::warning_id];
-    port.replies[1][offset::warning_node_id] = port.replies[0][offset::warning_node_id];
-    append_crc16(port.replies[1], kImageSize);
-    port.alternate = true;
+    alternate_opposite_replies(port, true);
     PollCycle cycle(link, port, s_listener);
     std::size_t before = s_allocations.load();
     std::size_t delivered_before = s_deliveries.load();
