@@ -152,15 +152,7 @@ constexpr bool fit_the_image()
 }
 static_assert(fit_the_image());
 
-constexpr bool names_are_unique()
-{
-    for (std::size_t i = 0; i < kAll.size(); ++i)
-        for (std::size_t j = i + 1; j < kAll.size(); ++j)
-            if (kAll[i].name == kAll[j].name)
-                return false;
-    return true;
-}
-static_assert(names_are_unique(), "rows are looked up by name");
+static_assert(names_are_unique(kAll), "rows are looked up by name");
 
 }
 

@@ -67,6 +67,18 @@ std::optional<std::size_t> entry_offset(const Field& field, int index);
 std::int64_t read_entry(std::span<const std::uint8_t, kImageSize> image, const Field& field, std::size_t offset);
 bool write_entry(std::span<std::uint8_t, kImageSize> image, const Field& field, std::size_t offset, std::int64_t value);
 
+// True when no two rows of a table share a name (unnamed rows aside), so a
+// look-up by name is unambiguous.
+template <typename Rows>
+constexpr bool names_are_unique(const Rows& rows)
+{
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        for (std::size_t j = i + 1; j < std::size(rows); ++j)
+            if (!rows[i].name.empty() && rows[i].name == rows[j].name)
+                return false;
+    return true;
+}
+
 // The field table: every byte of the image, in offset order, each byte in
 // exactly one row. Everything else that knows an offset takes it from here.
 namespace field_rows {
@@ -255,15 +267,7 @@ constexpr bool tile_the_image()
 }
 static_assert(tile_the_image(), "every status byte belongs to exactly one field row");
 
-constexpr bool names_are_unique()
-{
-    for (std::size_t i = 0; i < std::size(kAll); ++i)
-        for (std::size_t j = i + 1; j < std::size(kAll); ++j)
-            if (!kAll[i].name.empty() && kAll[i].name == kAll[j].name)
-                return false;
-    return true;
-}
-static_assert(names_are_unique(), "fields are looked up by name");
+static_assert(names_are_unique(kAll), "fields are looked up by name");
 
 }
 
