@@ -159,15 +159,8 @@ static_assert(names_are_unique(kAll), "rows are looked up by name");
 inline constexpr std::span<const ParameterRow, kParameterRowCount> kParameterRows = parameter_rows_table::kAll;
 constexpr std::span<const ParameterRow, kParameterRowCount> parameter_rows() { return kParameterRows; }
 
-// The index of a named row. Evaluated while compiling: a name that is not in
-// the table does not compile.
-consteval std::size_t row_of(std::string_view name)
-{
-    for (std::size_t i = 0; i < kParameterRows.size(); ++i)
-        if (kParameterRows[i].name == name)
-            return i;
-    throw "no parameter row of this name";
-}
+// The index of a named row, checked while compiling.
+consteval std::size_t row_of(std::string_view name) { return index_named(kParameterRows, name); }
 
 // Rows the code refers to by name; indexes are 0-based.
 namespace row {

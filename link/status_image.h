@@ -274,15 +274,19 @@ static_assert(names_are_unique(kAll), "fields are looked up by name");
 inline constexpr std::span<const Field> kStatusFields = field_rows::kAll;
 constexpr std::span<const Field> status_fields() { return kStatusFields; }
 
-// The offset of a named field. Evaluated while compiling: a name that is not
-// in the table does not compile.
-consteval std::size_t offset_of(std::string_view name)
+// The index of the row of a table with this name. Evaluated while compiling:
+// a name that is not in the table does not compile.
+template <typename Rows>
+consteval std::size_t index_named(const Rows& rows, std::string_view name)
 {
-    for (const Field& f : kStatusFields)
-        if (!f.name.empty() && f.name == name)
-            return f.offset;
-    throw "no status field of this name";
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (!name.empty() && rows[i].name == name)
+            return i;
+    throw "no row of this name";
 }
+
+// The offset of a named field, checked while compiling.
+consteval std::size_t offset_of(std::string_view name) { return kStatusFields[index_named(kStatusFields, name)].offset; }
 
 // Offsets of the fields the panel code reads or writes directly, by the
 // table's names.
