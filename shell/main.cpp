@@ -10,6 +10,7 @@
 #include "shell/program.h"
 #include "shell/single_instance.h"
 #include "shell/status_link_listener.h"
+#include "warnings/history_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,10 +61,14 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
     shell::QtPromptsHolder prompts;
 
+    warnings::HistoryStore history(paths, clock);
+    if (platform::FileResult made = history.create(); !made.ok)
+        std::fprintf(stderr, "HalcyrDryer: shutdown history: %s\n", made.error.c_str());
+
     shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings,
-        [](link::WarningPair w) {
-            // FIXME: the shutdown history stores it; until then it is logged.
-            std::fprintf(stderr, "shutdown history: warning %02X%02X recorded\n", w.node_id, w.warning_id);
+        [&history](link::WarningPair w) {
+            if (platform::FileResult r = history.record_warning(w.node_id, w.warning_id); !r.ok)
+                std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
         } };
     shell::MainWindow window(context);
     listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });

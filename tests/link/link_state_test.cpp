@@ -1,7 +1,7 @@
 #include "link/link_state.h"
 
-#include "fakes/display_board.h"
-#include "fakes/link_state_access.h"
+#include "support/display_board.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes requested(LinkState& link, std::size_t at, std::size_t count)
 {
-    return fakes::with_link_lock(link, [&](SharedLinkData& d) { return Bytes(d.params.requested.begin() + at, d.params.requested.begin() + at + count); });
+    return halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { return Bytes(d.params.requested.begin() + at, d.params.requested.begin() + at + count); });
 }
 
 void set_live(LinkState& link, std::size_t at, const Bytes& bytes)
 {
-    fakes::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + at); });
+    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + at); });
 }
 
 void set_requested(LinkState& link, std::size_t at, const Bytes& bytes)
 {
-    fakes::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + at); });
+    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + at); });
 }
 
 TEST(LinkWatchdog, CountsDownFromTenAndStopsAtZero)
@@ -86,7 +86,7 @@ TEST(LinkOneSecondTick, SendsTheClockAndCountsTheWatchdogDown)
 TEST(LinkDeferredCommands, EachIsHandedOutOnce)
 {
     LinkState link;
-    fakes::with_link_lock(link, [](SharedLinkData& d) {
+    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) {
         d.decoder.open_metering_roll_screen = true;
         d.decoder.open_defaults_switch_prompt = true;
     });
@@ -136,7 +136,7 @@ TEST(LinkEditing, ScreensStartFromAndRequestThroughOneOperationEach)
         set_live(link, at, { 3, 20 });
         set_requested(link, at, { 9, 9 });
         if (c.pending_before)
-            fakes::with_link_lock(link, [&](SharedLinkData& d) { d.params.pending[row] = 1; });
+            halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { d.params.pending[row] = 1; });
         EXPECT_EQ(c.act(link), c.returned);
         EXPECT_EQ(requested(link, at, 2), c.requested_after);
         EXPECT_EQ(link.pending(row), c.pending_after);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fakes/scripted_prompts.h"
+#include "support/scripted_prompts.h"
 #include "link/link_state.h"
 #include "link/parameters.h"
-#include "fakes/link_state_access.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,15 @@ class LinkFixture : public ::testing::Test {
 protected:
     void set_live(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
     {
-        fakes::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
+        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
     }
     void set_requested(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
     {
-        fakes::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + offset); });
+        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + offset); });
     }
     std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count)
     {
-        return fakes::with_link_lock(m_link, [&](link::SharedLinkData& d) {
+        return halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) {
             return std::vector<std::uint8_t>(d.params.requested.begin() + offset, d.params.requested.begin() + offset + count);
         });
     }
@@ -43,7 +43,7 @@ protected:
     }
 
     link::LinkState m_link;
-    fakes::ScriptedPrompts m_prompts;
+    halcyr::testing::ScriptedPrompts m_prompts;
 };
 
 }

@@ -5,7 +5,7 @@
 
 #include "link/parameters.h"
 #include "setup/setup_menu.h"
-#include "fakes/link_state_access.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +99,8 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reported));
         link::LinkState link_state;
-        fakes::ScriptedPrompts prompts;
-        fakes::with_link_lock(link_state, [&](link::SharedLinkData& d) {
+        halcyr::testing::ScriptedPrompts prompts;
+        halcyr::testing::with_link_lock(link_state, [&](link::SharedLinkData& d) {
             d.live[off::user_settings] = c.reported;
             d.params.requested[off::user_settings] = 0x55; // a stale request is not the starting point
         });
@@ -110,7 +110,7 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
         EXPECT_EQ(prompts.asked()[0].text, c.question);
         EXPECT_EQ(prompts.asked()[0].caption, c.caption);
         EXPECT_EQ(prompts.asked()[0].icon, platform::PromptIcon::Information);
-        EXPECT_EQ(fakes::with_link_lock(link_state, [](link::SharedLinkData& d) { return d.params.requested[off::user_settings]; }), c.requested);
+        EXPECT_EQ(halcyr::testing::with_link_lock(link_state, [](link::SharedLinkData& d) { return d.params.requested[off::user_settings]; }), c.requested);
         EXPECT_TRUE(link_state.pending(link::row::user_settings));
     }
 }

@@ -1,9 +1,9 @@
 #include "shell/panel_timers.h"
 
-#include "fakes/link_state_helpers.h"
-#include "fakes/scripted_prompts.h"
+#include "support/link_state_helpers.h"
+#include "support/scripted_prompts.h"
 #include "setup/batch_timers.h"
-#include "fakes/link_state_access.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,12 @@ public:
 
     bool batch_visible = false;
     std::set<int> held;
-    fakes::ScriptedPrompts scripted;
+    halcyr::testing::ScriptedPrompts scripted;
 };
 
 class Timers : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
 
     link::LinkState link;
     RecordingHost host;
@@ -162,7 +162,7 @@ TEST_F(Timers, WarningWindowFollowsTheWarningAndTheLink)
         if (c.link_up)
             link.refresh_watchdog();
         else
-            fakes::lose_link(link);
+            halcyr::testing::lose_link(link);
         PanelTimers fresh(link, host);
         host.clear();
         fresh.tick_100ms();
@@ -189,7 +189,7 @@ protected:
     void SetUp() override
     {
         host.batch_visible = true;
-        fakes::with_link_lock(link, [](link::SharedLinkData& d) {
+        halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
             d.live[link::offset::dry_timer_setpoint] = 60;
             d.live[link::offset::cool_timer_setpoint] = 20;
         });
@@ -229,7 +229,7 @@ TEST_F(ReloadPrompts, AHoldAcrossTwoTicksAsksOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.scripted = fakes::ScriptedPrompts {};
+        host.scripted = halcyr::testing::ScriptedPrompts {};
         for (std::size_t i = 0; i < c.asked.size(); ++i)
             host.scripted.then_answer(platform::PromptAnswer::No);
         PanelTimers fresh(link, host);
@@ -254,7 +254,7 @@ TEST_F(ReloadPrompts, YesReloadsTheTimerFromItsSetTime)
     run({ { setup::batch_button::cool }, { setup::batch_button::cool } });
     EXPECT_TRUE(link.pending(link::row::cool_timer_reload));
     EXPECT_FALSE(link.pending(link::row::dry_timer_reload));
-    auto bytes = fakes::with_link_lock(link, [](link::SharedLinkData& d) {
+    auto bytes = halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
         return std::vector<std::uint8_t> { d.params.requested[link::offset::cool_timer], d.params.requested[link::offset::cool_timer + 1] };
     });
     EXPECT_EQ(bytes, (std::vector<std::uint8_t> { 20, 0 }));

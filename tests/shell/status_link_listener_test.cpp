@@ -1,6 +1,6 @@
 #include "shell/status_link_listener.h"
 
-#include "platform_qt/qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using link::WarningPair;
 // once and in order.
 TEST(StatusLinkListener, DecodesFromTheLinkThreadArriveMergedOnTheUserInterfaceThread)
 {
-    ui::qt_test::test_app();
+    halcyr::testing::test_app();
     StatusLinkListener listener;
     std::vector<DecodeResult> delivered;
     std::vector<std::thread::id> threads;
@@ -43,8 +43,8 @@ TEST(StatusLinkListener, DecodesFromTheLinkThreadArriveMergedOnTheUserInterfaceT
     link_thread.join();
     EXPECT_TRUE(delivered.empty()) << "nothing is handled on the link thread";
 
-    ASSERT_TRUE(ui::qt_test::wait_until([&] { return delivered.size() >= 2; }));
-    ui::qt_test::wait_until([] { return false; }, 50); // nothing more comes
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return delivered.size() >= 2; }));
+    halcyr::testing::wait_until([] { return false; }, 50); // nothing more comes
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0].repaint, (link::ViewSet { View::RightStatusBar, View::DryerPic }));
     EXPECT_TRUE(delivered[0].relayout);
@@ -58,7 +58,7 @@ TEST(StatusLinkListener, DecodesFromTheLinkThreadArriveMergedOnTheUserInterfaceT
     DecodeResult c;
     c.update_batch_buttons = true;
     std::thread([&] { listener.status_decoded(c); }).join();
-    ASSERT_TRUE(ui::qt_test::wait_until([&] { return delivered.size() == 3; }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return delivered.size() == 3; }));
     EXPECT_TRUE(delivered[2].update_batch_buttons);
 }
 

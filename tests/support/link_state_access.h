@@ -21,7 +21,7 @@ public:
 
 }
 
-namespace halcyr::fakes {
+namespace halcyr::testing {
 
 template <typename F>
 decltype(auto) with_link_lock(link::LinkState& state, F&& f)
