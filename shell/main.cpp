@@ -3,6 +3,7 @@
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
+#include "platform/qt/program_start.h"
 #include "platform/settings_store.h"
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,11 +78,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "HalcyrDryer: %s; the link will show as lost\n", link.error().c_str());
     window.start_timers();
 
-    QString platform_name = QGuiApplication::platformName();
-    if (options->fullscreen || platform_name == QLatin1String("eglfs") || platform_name == QLatin1String("linuxfb"))
-        window.showFullScreen();
-    else
-        window.show();
+    ui::show_main_window(window, options->fullscreen);
     window.raise();
     window.activateWindow();
     QObject::connect(&instance, &shell::SingleInstance::raise_requested, &window, [&window] {
@@ -91,7 +87,7 @@ int main(int argc, char** argv)
         window.activateWindow();
     });
 
-    shell::start_automation_and_screenshot(window, *options);
+    ui::start_automation_and_screenshot(window, *options, "HalcyrDryer");
 
     int code = app.exec();
     listener.attach(nullptr);
