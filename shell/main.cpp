@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         store.keep_for_this_run_only();
     }
 
-    link::LinkState link_state;
+    link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
     platform::SystemClock clock;
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
         } };
     shell::MainWindow window(context);
-    listener.attach(&window);
+    listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);
 
     if (!link.start_link(options->port))
