@@ -17,6 +17,7 @@ const char* usage_text()
            "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
            "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
            "  --screenshot-delay S  seconds to wait before the screenshot (default 3)\n"
+           "  --report-first-paint  print \"first paint\" once the screen is first drawn\n"
            "  --help                this text\n"
            "\n"
            "PROBLEM_WORD is one of MAIN_IO_MISSING, DISPLAY_IO_MISSING, NO_FAN_HEATER_PRESENT,\n"

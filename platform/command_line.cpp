@@ -11,6 +11,10 @@ OptionTaken take_common_option(const std::vector<std::string>& args, std::size_t
         o.help = true;
         return OptionTaken::Yes;
     }
+    if (a == "--report-first-paint") {
+        o.report_first_paint = true;
+        return OptionTaken::Yes;
+    }
     if (a != "--port" && a != "--root" && a != "--automation" && a != "--screenshot" && a != "--screenshot-delay")
         return OptionTaken::NotOurs;
     if (i + 1 >= args.size() || args[i + 1].empty()) {

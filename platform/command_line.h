@@ -14,6 +14,8 @@ struct CommonOptions {
     std::optional<std::string> automation_socket;
     std::optional<std::string> screenshot;
     int screenshot_delay_ms = 4000;
+    // Print "first paint" on standard output after the first paint (start-up benchmarks).
+    bool report_first_paint = false;
     bool help = false;
 };
 

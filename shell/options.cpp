@@ -18,6 +18,7 @@ const char* usage_text()
            "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
            "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
            "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
+           "  --report-first-paint  print \"first paint\" once the screen is first drawn\n"
            "  --link-watchdog S     seconds without a reply before the link shows as lost\n"
            "                        (default 10; shorter only for tests and demos)\n"
            "  --help                this text\n"

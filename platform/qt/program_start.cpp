@@ -1,6 +1,7 @@
 #include "platform/qt/program_start.h"
 
 #include "platform/qt/automation_server.h"
+#include "platform/qt/first_paint_report.h"
 #include "platform/qt/screenshot.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ void show_main_window(QWidget& window, bool fullscreen)
 
 void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program)
 {
+    if (options.report_first_paint)
+        new FirstPaintReport(window);
     if (options.automation_socket) {
         auto* server = new AutomationServer(&window, &window);
         QString error;
