@@ -54,6 +54,8 @@ const char* const kUsage =
     "  --platform P    offscreen or xcb (under a private Xvfb); repeat for both\n"
     "                  (default: offscreen, and xcb when Xvfb is installed)\n"
     "  --case C        home, graph or warning; repeat for several (default all three)\n"
+    "  --sim-speed N   dryer-sim's model speed (default 5, as the demo runs: values\n"
+    "                  change five times as often as on a real dryer; 1 is real time)\n"
     "  --keep          keep the panel roots and logs (the folders are printed)\n"
     "  --help          this text\n"
     "\n"
@@ -65,6 +67,7 @@ struct Options {
     double seconds = 30;
     double warmup = 6;
     int starts = 5;
+    double sim_speed = 5;
     std::vector<std::string> platforms;
     std::vector<std::string> cases;
     bool keep = false;
@@ -112,6 +115,11 @@ std::optional<Options> parse(int argc, char** argv)
             if (!d)
                 return std::nullopt;
             o.starts = static_cast<int>(*d);
+        } else if (a == "--sim-speed") {
+            auto d = number(0, 1000);
+            if (!d)
+                return std::nullopt;
+            o.sim_speed = *d;
         } else if (a == "--platform") {
             auto v = value();
             if (!v || (*v != "offscreen" && *v != "xcb")) {
@@ -368,6 +376,13 @@ bool set_up_case(SimProcess& sim, const std::string& name)
     return true;
 }
 
+std::vector<std::string> sim_arguments(const Options& o)
+{
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%g", o.sim_speed);
+    return { "--speed", speed };
+}
+
 void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 CaseResult run_case(const Options& o, const std::string& platform, const VirtualDisplay* display, const std::string& name,
@@ -375,8 +390,7 @@ CaseResult run_case(const Options& o, const std::string& platform, const Virtual
 {
     CaseResult r { platform, name, {}, {}, {} };
     SimProcess sim;
-    // Five times real time, as the demo runs: temperatures move visibly.
-    if (!sim.start({ "--speed", "5" })) {
+    if (!sim.start(sim_arguments(o))) {
         r.error = "dryer-sim did not start";
         return r;
     }
@@ -444,7 +458,7 @@ StartResult run_starts(const Options& o, const std::string& platform, const Virt
 {
     StartResult r { platform, 0, 0, 0, {} };
     SimProcess sim;
-    if (!sim.start({ "--speed", "5" }) || !set_up_case(sim, "home")) {
+    if (!sim.start(sim_arguments(o)) || !set_up_case(sim, "home")) {
         r.error = "dryer-sim did not start";
         return r;
     }
@@ -508,8 +522,9 @@ int main(int argc, char** argv)
         ::setenv("HALCYR_KEEP_TEST_FILES", "1", 1);
 
     constexpr double kCpuGoal = 3.0, kStartGoal = 1.3, kMemoryGoal = 1.3;
-    std::printf("HalcyrDryer against bare_window: steady CPU over %.0f s after %.0f s of warm-up; ratio = panel / bare\n", o.seconds,
-        o.warmup);
+    std::printf("HalcyrDryer against bare_window: steady CPU over %.0f s after %.0f s of warm-up, dryer-sim at speed %g;"
+                " ratio = panel / bare\n",
+        o.seconds, o.warmup, o.sim_speed);
     std::printf("%-9s %-8s %10s %10s %7s %5s  %9s %9s %6s %5s\n", "platform", "case", "panel cpu", "bare cpu", "ratio", "<=3",
         "panel MB", "bare MB", "ratio", "<=1.3");
     bool failed = false;

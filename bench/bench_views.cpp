@@ -1,8 +1,11 @@
 // The cost of one paint of the status bar and of the plenums view into an
 // off-screen image through the painter canvas, as a window's paint does it,
 // and the same paints into a recording canvas to tell the views' own work
-// from the rasterising.
+// from the rasterising. Then one tick of the animated system picture in its
+// window, as the running panel does it: the view runs into the window's
+// display list and Qt repaints what changed into its backing store.
 #include "platform/qt/painter_canvas.h"
+#include "platform/qt/view_window.h"
 #include "platform/recording_canvas.h"
 #include "status/plenums_view.h"
 #include "status/status_bar.h"
@@ -11,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -151,14 +154,74 @@ BENCHMARK(BM_SystemPicturePaint)
     ->Args({ 2, 4, 0 })     // three modules, six
     ->Args({ 0, 0, 0x20 }); // KV series
 
+
+// A large figure that changes at every paint, as a plenum temperature does
+// while the dryer heats: each is laid out and drawn anew.
+void BM_LargeTextChange(benchmark::State& state)
+{
+    QImage buffer(400, 175, QImage::Format_RGB32);
+    int value = 0;
+    const gfx::TextStyle large { { 80, 900 }, gfx::colors::red, gfx::HAlign::Center, gfx::VAlign::Center, false };
+    for (auto _ : state) {
+        QPainter painter(&buffer);
+        gfx::PainterCanvas canvas(painter);
+        canvas.draw_text({ 150, 0, 400, 70 }, std::to_string(100000 + value++ % 900000) + "\u00B0F", large);
+    }
+}
+BENCHMARK(BM_LargeTextChange);
+
+// The picture's window as the panel lays it out, on its own on the screen.
+struct PictureWindow {
+    explicit PictureWindow(const link::StatusImage& image)
+        : m_image(image)
+        , window({ QStringLiteral("DRYER_PIC_WINDOW"), {}, QRect(0, 0, 240, 420), false, { 192, 192, 192 } }, nullptr,
+              [this](gfx::Canvas& c) { picture.paint(c, m_image, { false }); })
+    {
+        window.show();
+        settle();
+    }
+    // Runs what is pending (the update request): the paint into the backing
+    // store and its flush.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    link::StatusImage m_image;
+    status::SystemPicture picture;
+    ui::ViewWindow window;
+};
+
+// One 100 ms tick of the picture: what the panel does ten times a second.
+void BM_SystemPictureTick(benchmark::State& state)
+{
+    PictureWindow w(system_picture_image(0, 1, 0x80));
+    for (auto _ : state) {
+        w.picture.step(w.m_image);
+        w.window.repaint_client();
+        PictureWindow::settle();
+    }
+}
+BENCHMARK(BM_SystemPictureTick);
+
+// The same tick with the whole client area repainted, for comparison.
+void BM_SystemPictureTickWholeWindow(benchmark::State& state)
+{
+    PictureWindow w(system_picture_image(0, 1, 0x80));
+    for (auto _ : state) {
+        w.picture.step(w.m_image);
+        w.window.repaint_client();
+        w.window.client()->update();
+        PictureWindow::settle();
+    }
+}
+BENCHMARK(BM_SystemPictureTickWholeWindow);
+
 }
 
 int main(int argc, char** argv)
 {
-    // Fonts need a GUI application; no display is needed to paint off screen.
+    // Fonts and windows need an application; no display is needed off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     halcyr::resources::init_resources();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

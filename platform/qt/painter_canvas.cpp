@@ -4,10 +4,17 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QPen>
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
 
 namespace halcyr::gfx {
 
@@ -24,10 +31,6 @@ QPen pen(int width, Color color, Qt::PenStyle style = Qt::SolidLine)
 
 int pixel_size_for_cell_height(int height)
 {
-    static QHash<int, int> s_sizes;
-    auto it = s_sizes.find(height);
-    if (it != s_sizes.end())
-        return *it;
     // The cell of Liberation Sans is about 1.15 em; search around that.
     int best = std::max(1, height * 100 / 115);
     for (int size = std::max(1, best - 4); size <= best + 4; ++size) {
@@ -37,73 +40,61 @@ int pixel_size_for_cell_height(int height)
         if (m.ascent() + m.descent() <= height)
             best = size;
     }
-    s_sizes.insert(height, best);
     return best;
 }
 
+// Qt draws glyphs larger than this from their outlines on every paint, with
+// the font's hinting run each time, instead of from its glyph cache. Such
+// texts are drawn once into a picture here and the picture is copied.
+int largest_cached_glyph()
+{
+    static const int size = [] {
+        const int from_environment = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return from_environment > 0 ? from_environment : 64;
+    }();
+    return size;
 }
 
-QFont panel_font(Font font)
-{
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixel_size_for_cell_height(std::max(1, font.height)));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
-
-PainterCanvas::PainterCanvas(QPainter& painter)
-    : m_painter(painter)
-{
-}
-
-void PainterCanvas::fill_rect(Rect r, Color color) { m_painter.fillRect(r.left, r.top, r.width(), r.height(), to_qcolor(color)); }
-
-void PainterCanvas::draw_line(Point from, Point to, int width, Color color)
-{
-    m_painter.setPen(pen(width, color));
-    m_painter.drawLine(from.x, from.y, to.x, to.y);
-}
-
-void PainterCanvas::draw_polyline(std::span<const Point> points, int width, Color color)
-{
-    QVector<QPoint> q;
-    q.reserve(static_cast<int>(points.size()));
-    for (Point p : points)
-        q.append(QPoint(p.x, p.y));
-    m_painter.setPen(pen(width, color));
-    m_painter.drawPolyline(q.data(), static_cast<int>(q.size()));
-}
-
-void PainterCanvas::draw_dotted_line(Point from, Point to, Color color)
-{
-    m_painter.setPen(pen(1, color, Qt::DotLine));
-    m_painter.drawLine(from.x, from.y, to.x, to.y);
-}
-
-void PainterCanvas::draw_frame(Rect r, int width, Color color)
-{
-    QColor c = to_qcolor(color);
-    int w = std::max(1, width);
-    m_painter.fillRect(r.left, r.top, r.width(), w, c);
-    m_painter.fillRect(r.left, r.bottom - w, r.width(), w, c);
-    m_painter.fillRect(r.left, r.top, w, r.height(), c);
-    m_painter.fillRect(r.right - w, r.top, w, r.height(), c);
-}
-
-void PainterCanvas::set_pixel(Point at, Color color)
-{
-    m_painter.fillRect(at.x, at.y, 1, 1, to_qcolor(color));
-}
-
-void PainterCanvas::draw_bitmap(int bitmap_id, Point at)
-{
-    m_painter.drawPixmap(at.x, at.y, resources::BitmapStore::instance().pixmap(bitmap_id));
-}
-
-void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& style)
-{
+// One text as drawn into rectangles of one size: the fitted font, the
+// flags, the pixels it may touch relative to the rectangle's top-left
+// corner, and for large fonts its picture.
+struct TextLayout {
+    QString text;
+    QFont font;
     int flags = 0;
+    QRect bounds;
+    QImage picture;
+    QPoint picture_at;
+};
+
+struct TextKey {
+    std::string text;
+    TextStyle style;
+    int width = 0;
+    int height = 0;
+    qreal pixel_ratio = 1;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const
+    {
+        std::size_t h = std::hash<std::string>()(k.text);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        const TextStyle& s = k.style;
+        mix(static_cast<std::size_t>(s.font.height) << 16 | static_cast<std::size_t>(s.font.weight));
+        mix(static_cast<std::size_t>(s.color.r) << 16 | static_cast<std::size_t>(s.color.g) << 8 | s.color.b);
+        mix(static_cast<std::size_t>(s.h_align) << 24 | static_cast<std::size_t>(s.v_align) << 16
+            | static_cast<std::size_t>(s.wrap) << 8 | static_cast<std::size_t>(s.narrowest_percent & 0xFF));
+        mix(static_cast<std::size_t>(k.width) << 20 ^ static_cast<std::size_t>(k.height));
+        mix(std::hash<qreal>()(k.pixel_ratio));
+        return h;
+    }
+};
+
+int text_flags(const TextStyle& style)
+{
+    int flags = Qt::TextDontClip;
     switch (style.h_align) {
     case HAlign::Left: flags |= Qt::AlignLeft; break;
     case HAlign::Center: flags |= Qt::AlignHCenter; break;
@@ -114,20 +105,300 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
     case VAlign::Center: flags |= Qt::AlignVCenter; break;
     case VAlign::Bottom: flags |= Qt::AlignBottom; break;
     }
-    flags |= style.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QFont font = panel_font(style.font);
-    // Our face runs a little wider than the panel's: a one-line text that
-    // would overrun its rectangle is narrowed to fit, as far as the style lets.
-    if (!style.wrap && r.width() > 0) {
-        const int advance = QFontMetrics(font).horizontalAdvance(qtext);
-        if (advance > r.width())
-            font.setStretch(std::max(std::clamp(style.narrowest_percent, 1, 100), r.width() * 100 / advance));
+    return flags | (style.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+// Whether any pixel on the edge of `image` is not fully transparent.
+bool ink_on_edge(const QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    auto inked = [](const QRgb* pixels, int count, int step) {
+        for (int i = 0; i < count; ++i)
+            if (qAlpha(pixels[i * step]) != 0)
+                return true;
+        return false;
+    };
+    if (width == 0 || height == 0)
+        return false;
+    const auto* first = reinterpret_cast<const QRgb*>(image.constScanLine(0));
+    const auto* last = reinterpret_cast<const QRgb*>(image.constScanLine(height - 1));
+    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    return inked(first, width, 1) || inked(last, width, 1) || inked(first, height, stride) || inked(first + width - 1, height, stride);
+}
+
+// Draws a large text into a transparent picture. Copying the picture over
+// any ground gives the very pixels drawText gives there: the outline's
+// coverage blends the same way either way. `ink` is where the glyphs are
+// expected; the picture takes a margin around it, widened until no ink
+// touches its edge.
+void draw_picture(TextLayout& layout, const TextKey& key, Color color, const QRect& ink)
+{
+    for (int margin = 2;; margin *= 4) {
+        const QRect area = ink.adjusted(-margin, -margin, margin, margin);
+        QImage image((QSizeF(area.size()) * key.pixel_ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(key.pixel_ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setFont(layout.font);
+            p.setPen(to_qcolor(color));
+            p.drawText(QRect(-area.left(), -area.top(), key.width, key.height), layout.flags, layout.text);
+        }
+        if (ink_on_edge(image) && margin < 512)
+            continue;
+        layout.picture = std::move(image);
+        layout.picture_at = area.topLeft();
+        layout.bounds |= area;
+        return;
     }
-    m_painter.setFont(font);
+}
+
+TextLayout lay_out(const TextKey& key)
+{
+    TextLayout layout;
+    const TextStyle& style = key.style;
+    layout.text = QString::fromUtf8(key.text.data(), static_cast<qsizetype>(key.text.size()));
+    layout.flags = text_flags(style);
+    layout.font = panel_font(style.font);
+    // Our face runs a little wider than the panel's: a one-line text that
+    // would overrun its rectangle is narrowed to fit, as far as the style
+    // lets. Measured here, once for the text and the rectangle's width.
+    int unfitted_advance = 0;
+    if (!style.wrap && key.width > 0) {
+        unfitted_advance = QFontMetrics(layout.font).horizontalAdvance(layout.text);
+        if (unfitted_advance > key.width)
+            layout.font.setStretch(std::max(std::clamp(style.narrowest_percent, 1, 100), key.width * 100 / unfitted_advance));
+    }
+    if (layout.text.trimmed().isEmpty())
+        return layout; // nothing to draw, no pixels touched
+    const QFontMetrics metrics(layout.font);
+    const bool one_line = !style.wrap && key.width > 0;
+    QRect logical;
+    if (one_line) {
+        // Placed by its alignment, without laying the text out again unless
+        // it was narrowed.
+        const int width = layout.font.stretch() == QFont::AnyStretch || layout.font.stretch() == 100
+            ? unfitted_advance
+            : metrics.horizontalAdvance(layout.text);
+        const int height = metrics.height();
+        const int x = style.h_align == HAlign::Left ? 0 : style.h_align == HAlign::Right ? key.width - width : (key.width - width) / 2;
+        const int y = style.v_align == VAlign::Top ? 0 : style.v_align == VAlign::Bottom ? key.height - height : (key.height - height) / 2;
+        logical = QRect(x, y, width, height);
+    } else {
+        logical = metrics.boundingRect(QRect(0, 0, key.width, key.height), layout.flags, layout.text);
+    }
+    const int pad = layout.font.pixelSize() / 4 + 2;
+    layout.bounds = logical.adjusted(-pad, -pad, pad, pad);
+    if (layout.font.pixelSize() * key.pixel_ratio > largest_cached_glyph()) {
+        // The glyphs' own extent, from the baseline of the one line.
+        const QRect ink = one_line ? metrics.boundingRect(layout.text).translated(logical.left(), logical.top() + metrics.ascent())
+                                   : layout.bounds;
+        draw_picture(layout, key, style.color, ink);
+    }
+    return layout;
+}
+
+// Least recently used texts go first once the cache holds too many texts
+// or too many picture bytes. Only the user-interface thread paints.
+class TextCache {
+public:
+    static constexpr std::size_t kMaxTexts = 1024;
+    static constexpr qsizetype kMaxPictureBytes = 1 << 20;
+
+    const TextLayout& get(std::string_view text, const TextStyle& style, int width, int height, qreal pixel_ratio)
+    {
+        // A text's colour only matters for its picture: keep one layout for
+        // every colour of a text drawn without one.
+        m_probe.text.assign(text.data(), text.size());
+        m_probe.style = style;
+        m_probe.width = width;
+        m_probe.height = height;
+        m_probe.pixel_ratio = pixel_ratio;
+        const bool pictured = panel_font(style.font).pixelSize() * pixel_ratio > largest_cached_glyph();
+        if (!pictured)
+            m_probe.style.color = {};
+        auto it = m_index.find(m_probe);
+        if (it != m_index.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it->second);
+            return it->second->second;
+        }
+        m_entries.emplace_front(m_probe, lay_out(TextKey { m_probe.text, style, width, height, pixel_ratio }));
+        m_index.emplace(m_probe, m_entries.begin());
+        m_picture_bytes += m_entries.front().second.picture.sizeInBytes();
+        while (m_entries.size() > 1 && (m_entries.size() > kMaxTexts || m_picture_bytes > kMaxPictureBytes)) {
+            m_picture_bytes -= m_entries.back().second.picture.sizeInBytes();
+            m_index.erase(m_entries.back().first);
+            m_entries.pop_back();
+        }
+        return m_entries.front().second;
+    }
+
+    TextCacheStats stats() const { return { static_cast<int>(m_entries.size()), m_picture_bytes }; }
+
+private:
+    using Entry = std::pair<TextKey, TextLayout>;
+    std::list<Entry> m_entries;
+    std::unordered_map<TextKey, std::list<Entry>::iterator, TextKeyHash> m_index;
+    qsizetype m_picture_bytes = 0;
+    TextKey m_probe;
+};
+
+TextCache& text_cache()
+{
+    static TextCache cache;
+    return cache;
+}
+
+qreal pixel_ratio_of(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return device ? device->devicePixelRatio() : 1.0;
+}
+
+}
+
+const QFont& panel_font(Font font)
+{
+    static QHash<std::uint32_t, QFont> s_fonts;
+    const int height = std::max(1, font.height);
+    const int weight = std::clamp(font.weight, 100, 900);
+    const std::uint32_t key = static_cast<std::uint32_t>(height) << 16 | static_cast<std::uint32_t>(weight);
+    auto it = s_fonts.find(key);
+    if (it != s_fonts.end())
+        return *it;
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixel_size_for_cell_height(height));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return *s_fonts.insert(key, f);
+}
+
+QRect fill_bounds(Rect r) { return { r.left, r.top, r.width(), r.height() }; }
+
+QRect line_bounds(Point from, Point to, int width)
+{
+    const Point points[] { from, to };
+    return polyline_bounds(points, width);
+}
+
+QRect polyline_bounds(std::span<const Point> points, int width)
+{
+    if (points.empty())
+        return {};
+    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (Point p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // Half the pen on either side, and a pixel for the antialiased edge and
+    // for the joins of a polyline.
+    const int reach = std::max(1, width) / 2 + 2;
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach);
+}
+
+QRect bitmap_bounds(int bitmap_id, Point at)
+{
+    // The store renders a bitmap at its first use, which its drawing is anyway.
+    return QRect(QPoint(at.x, at.y), resources::BitmapStore::instance().pixmap(bitmap_id).size());
+}
+
+QRect text_bounds(Rect r, std::string_view text, const TextStyle& style)
+{
+    return text_cache().get(text, style, r.width(), r.height(), 1.0).bounds.translated(r.left, r.top);
+}
+
+TextCacheStats text_cache_stats() { return text_cache().stats(); }
+
+PainterCanvas::PainterCanvas(QPainter& painter)
+    : m_painter(painter)
+{
+}
+
+PainterCanvas::PainterCanvas(QPainter& painter, const QRegion& region)
+    : m_painter(painter)
+    , m_region(region)
+{
+}
+
+void PainterCanvas::fill_rect(Rect r, Color color)
+{
+    if (outside(fill_bounds(r)))
+        return;
+    m_painter.fillRect(r.left, r.top, r.width(), r.height(), to_qcolor(color));
+}
+
+void PainterCanvas::draw_line(Point from, Point to, int width, Color color)
+{
+    if (outside(line_bounds(from, to, width)))
+        return;
+    m_painter.setPen(pen(width, color));
+    m_painter.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void PainterCanvas::draw_polyline(std::span<const Point> points, int width, Color color)
+{
+    if (outside(polyline_bounds(points, width)))
+        return;
+    QVector<QPoint> q;
+    q.reserve(static_cast<int>(points.size()));
+    for (Point p : points)
+        q.append(QPoint(p.x, p.y));
+    m_painter.setPen(pen(width, color));
+    m_painter.drawPolyline(q.data(), static_cast<int>(q.size()));
+}
+
+void PainterCanvas::draw_dotted_line(Point from, Point to, Color color)
+{
+    if (outside(line_bounds(from, to, 1)))
+        return;
+    m_painter.setPen(pen(1, color, Qt::DotLine));
+    m_painter.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void PainterCanvas::draw_frame(Rect r, int width, Color color)
+{
+    if (outside(fill_bounds(r)))
+        return;
+    QColor c = to_qcolor(color);
+    int w = std::max(1, width);
+    m_painter.fillRect(r.left, r.top, r.width(), w, c);
+    m_painter.fillRect(r.left, r.bottom - w, r.width(), w, c);
+    m_painter.fillRect(r.left, r.top, w, r.height(), c);
+    m_painter.fillRect(r.right - w, r.top, w, r.height(), c);
+}
+
+void PainterCanvas::set_pixel(Point at, Color color)
+{
+    if (outside(QRect(at.x, at.y, 1, 1)))
+        return;
+    m_painter.fillRect(at.x, at.y, 1, 1, to_qcolor(color));
+}
+
+void PainterCanvas::draw_bitmap(int bitmap_id, Point at)
+{
+    if (outside(bitmap_bounds(bitmap_id, at)))
+        return;
+    m_painter.drawPixmap(at.x, at.y, resources::BitmapStore::instance().pixmap(bitmap_id));
+}
+
+void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& style)
+{
+    // Only a painter that maps our pixels one to one may take a cached picture.
+    const bool plain = m_painter.transform().type() <= QTransform::TxTranslate;
+    const TextLayout& layout = text_cache().get(text, style, r.width(), r.height(), plain ? pixel_ratio_of(m_painter) : 1.0);
+    if (layout.bounds.isEmpty() || outside(layout.bounds.translated(r.left, r.top)))
+        return;
+    if (plain && !layout.picture.isNull()) {
+        m_painter.drawImage(QPoint(r.left, r.top) + layout.picture_at, layout.picture);
+        return;
+    }
+    m_painter.setFont(layout.font);
     m_painter.setPen(to_qcolor(style.color));
     // Like the panel, a text is not clipped to its rectangle.
-    m_painter.drawText(QRect(r.left, r.top, r.width(), r.height()), flags | Qt::TextDontClip, qtext);
+    m_painter.drawText(QRect(r.left, r.top, r.width(), r.height()), layout.flags, layout.text);
 }
 
 }

@@ -4,13 +4,23 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QRegion>
+
+#include <optional>
 
 namespace halcyr::gfx {
 
-// The canvas on the screen: a QPainter over a window's back buffer.
+// The canvas on the screen: a QPainter over a window's part of Qt's backing
+// store. Fonts and laid-out texts come from a cache that lives as long as
+// the program (see text_layout), so a paint builds neither.
+//
+// Given the region being painted, calls that touch no pixel of it are
+// skipped before they reach the painter: a window whose view draws the
+// whole client area costs only what lies in the region repainted.
 class PainterCanvas final : public Canvas {
 public:
     explicit PainterCanvas(QPainter& painter);
+    PainterCanvas(QPainter& painter, const QRegion& region);
 
     void fill_rect(Rect rect, Color color) override;
     void draw_line(Point from, Point to, int width, Color color) override;
@@ -22,13 +32,36 @@ public:
     void draw_text(Rect rect, std::string_view text, const TextStyle& style) override;
 
 private:
+    bool outside(const QRect& bounds) const { return m_region && !m_region->intersects(bounds); }
+    void set_font(const QFont& font);
+
     QPainter& m_painter;
+    std::optional<QRegion> m_region;
+    const QFont* m_font = nullptr; // the cached font last handed to the painter
 };
 
 inline QColor to_qcolor(Color c) { return QColor(c.r, c.g, c.b); }
 
 // The panel's face (Liberation Sans) sized so that ascent plus descent is
-// `font.height` pixels, as the panel's font heights are cell heights.
-QFont panel_font(Font font);
+// `font.height` pixels, as the panel's font heights are cell heights. Built
+// once per height and weight.
+const QFont& panel_font(Font font);
+
+// The pixels each call may touch, for repaint regions and for skipping
+// calls outside the region being painted. Generous rather than tight: a
+// pixel left out would keep a stale picture on the screen.
+QRect fill_bounds(Rect rect);
+QRect line_bounds(Point from, Point to, int width);
+QRect polyline_bounds(std::span<const Point> points, int width);
+QRect bitmap_bounds(int bitmap_id, Point at);
+QRect text_bounds(Rect rect, std::string_view text, const TextStyle& style);
+
+// How many texts the layout cache holds and the bytes of the pictures of
+// large texts among them: for tests and benchmarks.
+struct TextCacheStats {
+    int texts = 0;
+    qsizetype picture_bytes = 0;
+};
+TextCacheStats text_cache_stats();
 
 }

@@ -65,10 +65,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        gfx::PainterCanvas screen(painter);
+        // Calls outside the region painted are skipped; every text is still kept.
+        gfx::PainterCanvas screen(painter, event->region());
         m_owner->m_client_texts.clear();
         TextTap canvas(screen, m_owner->m_client_texts);
         m_owner->paint_client(canvas, painter);

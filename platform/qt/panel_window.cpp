@@ -1,7 +1,6 @@
 #include "platform/qt/panel_window.h"
 
 #include "platform/qt/painter_canvas.h"
-#include "platform/qt/text_tap.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,7 +13,7 @@ public:
         : QWidget(owner)
         , m_owner(owner)
     {
-        // The whole area is drawn on every paint: no erase, no flicker.
+        // The view fills the whole area: no erase under it.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAutoFillBackground(false);
     }
@@ -22,23 +21,24 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (m_buffer.size() != size())
-            m_buffer = QPixmap(size());
-        {
-            QPainter p(&m_buffer);
-            gfx::PainterCanvas screen(p);
-            m_owner->m_drawn_texts.clear();
-            TextTap canvas(screen, m_owner->m_drawn_texts);
-            canvas.fill_rect({ 0, 0, width(), height() }, m_owner->m_shape.background);
-            m_owner->paint_client(canvas);
-        }
-        QPainter screen(this);
-        screen.drawPixmap(event->rect(), m_buffer, event->rect());
+        QPainter painter(this);
+        m_owner->paint_client_area(painter, event->region());
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_owner->m_stale = true;
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        m_owner->m_stale = true;
     }
 
 private:
     PanelWindow* m_owner;
-    QPixmap m_buffer;
 };
 
 PanelWindow::PanelWindow(const PanelWindowShape& shape, QWidget* parent)
@@ -65,6 +65,42 @@ void PanelWindow::set_title(const QString& title)
 }
 
 void PanelWindow::paint_client(gfx::Canvas&) { }
+
+void PanelWindow::repaint_client()
+{
+    // A hidden window's view runs when the window shows again.
+    if (!m_client->isVisible()) {
+        m_stale = true;
+        return;
+    }
+    if (const QRegion changed = run_view(); !changed.isEmpty())
+        m_client->update(changed);
+}
+
+QRegion PanelWindow::run_view()
+{
+    const QRect area(QPoint(0, 0), m_client->size());
+    QRegion changed = m_display.record([this, &area](gfx::Canvas& canvas) {
+        canvas.fill_rect({ 0, 0, area.width(), area.height() }, m_shape.background);
+        paint_client(canvas);
+    });
+    if (m_stale)
+        changed = area;
+    // A hidden window's list goes stale at once: nothing tells it of changes.
+    m_stale = !m_client->isVisible();
+    return changed & area;
+}
+
+void PanelWindow::paint_client_area(QPainter& painter, const QRegion& region)
+{
+    // A hidden window (drawn by grab()) keeps no display list up to date.
+    if (m_stale || !m_client->isVisible()) {
+        // What changed outside this paint's region is painted next.
+        if (const QRegion rest = run_view() - region; !rest.isEmpty())
+            m_client->update(rest);
+    }
+    m_display.replay(painter, region);
+}
 
 void PanelWindow::paintEvent(QPaintEvent*)
 {

@@ -2,8 +2,8 @@
 
 #include "platform/canvas.h"
 #include "platform/qt/caption_bar.h"
+#include "platform/qt/display_list.h"
 
-#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -18,9 +18,15 @@ struct PanelWindowShape {
 };
 
 // A window of the panel's layout: a plain rectangle with a sunken edge or a
-// captioned window, whose client area paints off screen through the Canvas
-// and is copied to the screen in one go, so nothing flickers. Controls of
-// the window are children of client().
+// captioned window, whose client area is a view drawn through the Canvas.
+// Qt's backing store is the one off-screen buffer: what a repaint changes
+// reaches the screen in one go, so nothing flickers.
+//
+// A repaint runs the view again at once into a display list and paints,
+// with the next paint, only the pixels whose drawing changed; a view that
+// draws what it drew before costs its own run and nothing more. A hidden
+// window's view does not run until the window shows again. Controls of the
+// window are children of client().
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,13 +41,15 @@ public:
     void set_title(const QString& title);
     const PanelWindowShape& shape() const { return m_shape; }
 
-    // The texts drawn at the last paint of the client area, in drawing
-    // order: what the operator reads, for tests and the automation socket.
-    const QStringList& drawn_texts() const { return m_drawn_texts; }
+    // The texts drawn at the last run of the view, in drawing order: what
+    // the operator reads, for tests and the automation socket.
+    QStringList drawn_texts() const { return m_display.texts(); }
 
-    // Repaint the client area.
-    void repaint_client() { m_client->update(); }
-    void repaint_client(const QRect& rect) { m_client->update(rect); }
+    // Runs the view again and repaints what it draws differently. A
+    // rectangle is where the caller expects the change; the comparison
+    // finds it anyway, so both forms do the same.
+    void repaint_client();
+    void repaint_client(const QRect&) { repaint_client(); }
 
 protected:
     // Draws the client area; the canvas has been filled with the background.
@@ -52,10 +60,16 @@ private:
     class ClientArea;
     friend class ClientArea;
 
+    // Runs the view now; gives the region of the client area that changed.
+    QRegion run_view();
+    void paint_client_area(QPainter& painter, const QRegion& region);
+
     PanelWindowShape m_shape;
     QString m_title;
     QWidget* m_client;
-    QStringList m_drawn_texts;
+    DisplayList m_display;
+    // The display list may not show the state any more (hidden, resized).
+    bool m_stale = true;
 };
 
 }

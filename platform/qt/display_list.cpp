@@ -1,0 +1,311 @@
+#include "platform/qt/display_list.h"
+
+#include "platform/qt/painter_canvas.h"
+
+#include <QImage>
+#include <QPaintEngine>
+
+#include <functional>
+#include <list>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace halcyr::ui {
+
+using Recording = gfx::RecordingCanvas;
+
+namespace {
+
+void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+void mix(std::size_t& h, gfx::Point p) { mix(h, static_cast<std::size_t>(static_cast<std::uint32_t>(p.x)) << 32 | static_cast<std::uint32_t>(p.y)); }
+void mix(std::size_t& h, gfx::Rect r)
+{
+    mix(h, gfx::Point { r.left, r.top });
+    mix(h, gfx::Point { r.right, r.bottom });
+}
+void mix(std::size_t& h, gfx::Color c) { mix(h, static_cast<std::size_t>(c.r) << 16 | static_cast<std::size_t>(c.g) << 8 | c.b); }
+
+std::size_t hash_call(const Recording::Call& call)
+{
+    std::size_t h = call.index();
+    std::visit(
+        [&h](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, Recording::FillRect>) {
+                mix(h, c.rect);
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::Line>) {
+                mix(h, c.from);
+                mix(h, c.to);
+                mix(h, static_cast<std::size_t>(c.width));
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::DottedLine>) {
+                mix(h, c.from);
+                mix(h, c.to);
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::Polyline>) {
+                for (gfx::Point p : c.points)
+                    mix(h, p);
+                mix(h, static_cast<std::size_t>(c.width));
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::Frame>) {
+                mix(h, c.rect);
+                mix(h, static_cast<std::size_t>(c.width));
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::Pixel>) {
+                mix(h, c.at);
+                mix(h, c.color);
+            } else if constexpr (std::is_same_v<T, Recording::Bitmap>) {
+                mix(h, static_cast<std::size_t>(c.id));
+                mix(h, c.at);
+            } else {
+                mix(h, c.rect);
+                mix(h, std::hash<std::string>()(c.text));
+                mix(h, c.style.color);
+                mix(h, static_cast<std::size_t>(c.style.font.height) << 16 | static_cast<std::size_t>(c.style.font.weight));
+            }
+        },
+        call);
+    return h;
+}
+
+// The pixels of a rectangle as the calls that reach it drew them, for
+// rectangles that come back: an animation runs through a few frames, a
+// blinking text through two states. Kept from the second time a drawing is
+// seen, so that a one-off change costs no copy; the least recently used go
+// first. A drawing whose first call is an opaque fill over the whole
+// rectangle depends on nothing else, so it may be reused in any window.
+class RenderMemo {
+public:
+    static constexpr qsizetype kMaxBytes = 768 * 1024;
+    static constexpr qsizetype kMaxEntryBytes = 128 * 1024;
+
+    struct Key {
+        QRect rect;
+        std::vector<Recording::Call> calls;
+        std::size_t hash = 0;
+        bool operator==(const Key& other) const { return hash == other.hash && rect == other.rect && calls == other.calls; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return k.hash; }
+    };
+
+    static RenderMemo& instance()
+    {
+        static RenderMemo memo;
+        return memo;
+    }
+
+    const QImage* find(const Key& key)
+    {
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            return nullptr;
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return &it->second->second;
+    }
+
+    // Whether the drawing has been seen before; remembers it if not.
+    bool seen_before(std::size_t hash)
+    {
+        if (m_seen.contains(hash))
+            return true;
+        if (m_seen.size() > 4096)
+            m_seen.clear();
+        m_seen.insert(hash);
+        return false;
+    }
+
+    void store(Key key, QImage image)
+    {
+        m_bytes += image.sizeInBytes();
+        m_entries.emplace_front(std::move(key), std::move(image));
+        m_index.emplace(m_entries.front().first, m_entries.begin());
+        while (m_bytes > kMaxBytes && m_entries.size() > 1) {
+            m_bytes -= m_entries.back().second.sizeInBytes();
+            m_index.erase(m_entries.back().first);
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    using Entry = std::pair<Key, QImage>;
+    std::list<Entry> m_entries;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> m_index;
+    std::unordered_set<std::size_t> m_seen;
+    qsizetype m_bytes = 0;
+};
+
+// Whether the painter draws one to one into an image of the backing store's
+// usual kind, where a kept picture copies back exactly.
+bool memo_applies(QPainter& painter)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1.0)
+        return false;
+    return static_cast<const QImage*>(target)->format() == QImage::Format_RGB32;
+}
+
+}
+
+QRect call_bounds(const Recording::Call& call)
+{
+    return std::visit(
+        [](const auto& c) -> QRect {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, Recording::FillRect> || std::is_same_v<T, Recording::Frame>)
+                return gfx::fill_bounds(c.rect);
+            else if constexpr (std::is_same_v<T, Recording::Line>)
+                return gfx::line_bounds(c.from, c.to, c.width);
+            else if constexpr (std::is_same_v<T, Recording::Polyline>)
+                return gfx::polyline_bounds(c.points, c.width);
+            else if constexpr (std::is_same_v<T, Recording::DottedLine>)
+                return gfx::line_bounds(c.from, c.to, 1);
+            else if constexpr (std::is_same_v<T, Recording::Pixel>)
+                return QRect(c.at.x, c.at.y, 1, 1);
+            else if constexpr (std::is_same_v<T, Recording::Bitmap>)
+                return gfx::bitmap_bounds(c.id, c.at);
+            else
+                return gfx::text_bounds(c.rect, c.text, c.style);
+        },
+        call);
+}
+
+void draw_call(gfx::Canvas& canvas, const Recording::Call& call)
+{
+    std::visit(
+        [&canvas](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, Recording::FillRect>)
+                canvas.fill_rect(c.rect, c.color);
+            else if constexpr (std::is_same_v<T, Recording::Line>)
+                canvas.draw_line(c.from, c.to, c.width, c.color);
+            else if constexpr (std::is_same_v<T, Recording::Polyline>)
+                canvas.draw_polyline(c.points, c.width, c.color);
+            else if constexpr (std::is_same_v<T, Recording::DottedLine>)
+                canvas.draw_dotted_line(c.from, c.to, c.color);
+            else if constexpr (std::is_same_v<T, Recording::Frame>)
+                canvas.draw_frame(c.rect, c.width, c.color);
+            else if constexpr (std::is_same_v<T, Recording::Pixel>)
+                canvas.set_pixel(c.at, c.color);
+            else if constexpr (std::is_same_v<T, Recording::Bitmap>)
+                canvas.draw_bitmap(c.id, c.at);
+            else
+                canvas.draw_text(c.rect, c.text, c.style);
+        },
+        call);
+}
+
+QRegion DisplayList::record(const View& view)
+{
+    Recording next;
+    if (view)
+        view(next);
+    const auto& old_calls = m_calls.calls();
+    const auto& new_calls = next.calls();
+    std::vector<QRect> bounds;
+    bounds.reserve(new_calls.size());
+    QRegion changed;
+    for (std::size_t i = 0; i < new_calls.size(); ++i) {
+        const bool same = i < old_calls.size() && old_calls[i] == new_calls[i];
+        bounds.push_back(same ? m_bounds[i] : call_bounds(new_calls[i]));
+        if (!same) {
+            changed += bounds.back();
+            if (i < old_calls.size())
+                changed += m_bounds[i];
+        }
+    }
+    for (std::size_t i = new_calls.size(); i < old_calls.size(); ++i)
+        changed += m_bounds[i];
+    m_calls = std::move(next);
+    m_bounds = std::move(bounds);
+    return changed;
+}
+
+void DisplayList::replay(QPainter& painter, const QRegion& region) const
+{
+    gfx::PainterCanvas canvas(painter);
+    const auto& calls = m_calls.calls();
+    const bool memo = memo_applies(painter);
+    std::vector<std::size_t> reaching;
+    // Rectangle by rectangle: under a rectangular clip Qt fills and copies
+    // rows directly, where a clip of several rectangles sends every row
+    // through its span functions (and large ones to a thread pool).
+    for (const QRect& rect : region) {
+        if (region.rectCount() > 1)
+            painter.setClipRect(rect);
+        reaching.clear();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (rect.intersects(m_bounds[i]))
+                reaching.push_back(i);
+        if (memo && draw_from_memo(painter, rect, reaching))
+            continue;
+        for (std::size_t i : reaching)
+            draw_call(canvas, calls[i]);
+    }
+}
+
+bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std::vector<std::size_t>& reaching) const
+{
+    const auto& calls = m_calls.calls();
+    if (reaching.empty() || static_cast<qsizetype>(rect.width()) * rect.height() * 4 > RenderMemo::kMaxEntryBytes)
+        return false;
+    const auto* ground = std::get_if<Recording::FillRect>(&calls[reaching.front()]);
+    if (!ground || !gfx::fill_bounds(ground->rect).contains(rect))
+        return false;
+    RenderMemo::Key key { rect, {}, 0 };
+    std::size_t h = 0;
+    mix(h, gfx::Rect { rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1 });
+    for (std::size_t i : reaching)
+        mix(h, hash_call(calls[i]));
+    key.hash = h;
+    RenderMemo& memo = RenderMemo::instance();
+    key.calls.reserve(reaching.size());
+    for (std::size_t i : reaching)
+        key.calls.push_back(calls[i]);
+    if (const QImage* kept = memo.find(key)) {
+        painter.drawImage(rect.topLeft(), *kept);
+        return true;
+    }
+    if (!memo.seen_before(h))
+        return false;
+    QImage image(rect.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        p.translate(-rect.topLeft());
+        gfx::PainterCanvas canvas(p);
+        for (std::size_t i : reaching)
+            draw_call(canvas, calls[i]);
+    }
+    painter.drawImage(rect.topLeft(), image);
+    memo.store(std::move(key), std::move(image));
+    return true;
+}
+void DisplayList::clear()
+{
+    m_calls.clear();
+    m_bounds.clear();
+}
+
+QRect DisplayList::bounding_rect() const
+{
+    QRect all;
+    for (const QRect& r : m_bounds)
+        all |= r;
+    return all;
+}
+
+QStringList DisplayList::texts() const
+{
+    QStringList out;
+    for (const Recording::Call& c : m_calls.calls())
+        if (const auto* t = std::get_if<Recording::Text>(&c))
+            out.append(QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size())));
+    return out;
+}
+
+}
