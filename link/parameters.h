@@ -28,7 +28,7 @@ enum class Confirm : std::uint8_t {
     KnobBlockScreen,   // the knob block carrying requested 159..162
     PrinterOptions,    // only bit 6 of byte 217 is compared
     OneShot,           // sent once, never compared (clock, printer command)
-    UserSettings,      // one-shot, but also ended by a matching echo
+    UserSettings,      // ended by a matching echo; the save and restore command bits go out once
     CounterCommands,   // standard, plus the bushel counter clear sequence
 };
 
@@ -40,7 +40,7 @@ struct ParameterRow {
     std::uint16_t source_offset; // first source byte
     Confirm confirm;
 
-    constexpr bool one_shot() const { return confirm == Confirm::OneShot || confirm == Confirm::UserSettings; }
+    constexpr bool one_shot() const { return confirm == Confirm::OneShot; }
 };
 
 constexpr std::size_t kParameterRowCount = 81;
@@ -199,6 +199,14 @@ namespace offset {
 inline constexpr std::size_t panel_clock = kParameterRows[row_of("panel_clock")].id;
 }
 
+// Bits of a row's byte that are commands rather than settings: the save
+// (bit 1) and restore (bit 0) of user_settings. They go out in one frame
+// and are cleared in the request after it; a request built from the
+// reported byte starts with them clear, so that a command the board still
+// reports is not sent again.
+inline constexpr std::uint8_t kUserSettingsCommandBits = 0x03;
+constexpr std::uint8_t command_bits(std::size_t row_index) { return row_index == row::user_settings ? kUserSettingsCommandBits : 0; }
+
 // The row that takes its value from the requested bytes of parameter `id`
 // with `count` bytes; kParameterRowCount when there is none.
 std::size_t find_parameter_row(std::uint16_t id, std::size_t count);
@@ -229,6 +237,8 @@ struct AssembledRequest {
     // the frame really goes out (commit_sent_request), so a frame that the
     // reconnect hold-off replaces by the idle frame loses no command.
     std::array<bool, kParameterRowCount> one_shots_packed {};
+    // user_settings is in the frame: its command bits are cleared once it is written.
+    bool user_settings_packed = false;
 
     bool usable() const { return item_count > 0; }
 };
@@ -240,7 +250,8 @@ struct AssembledRequest {
 AssembledRequest assemble_request(const ParameterState& state, const ImageBytes& live, std::span<std::uint8_t, kRequestBufferSize> frame);
 
 // The assembled frame was written: one-shot rows end, and the save and
-// restore command bits of user_settings are cleared so they are not repeated.
+// restore command bits of user_settings are cleared so they are not
+// repeated; its settings bits stay pending until the board reports them.
 void commit_sent_request(ParameterState& state, const AssembledRequest& request);
 
 // The frames that carry no items.

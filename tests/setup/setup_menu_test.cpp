@@ -199,8 +199,13 @@ TEST_F(UserSettingsFrames, SaveAndRestoreGoOutInExactlyOneFrame)
         set_live(off::user_settings, { 0xB4 }); // metric and safety bits as reported
         request_user_settings_command(m_link, c.command);
         EXPECT_EQ(next_frame_user_settings(), std::vector<std::uint8_t> { c.sent });
-        EXPECT_TRUE(next_frame_user_settings().empty());
         EXPECT_EQ(requested(off::user_settings, 1), std::vector<std::uint8_t> { 0xB4 }) << "the command bits are cleared";
+        // Until the board reports the byte it goes on without the command.
+        EXPECT_EQ(next_frame_user_settings(), std::vector<std::uint8_t> { 0xB4 });
+        link::ImageBytes echo {};
+        echo[off::user_settings] = 0xB4;
+        m_link.decode(echo);
+        EXPECT_TRUE(next_frame_user_settings().empty());
     }
 }
 
