@@ -192,6 +192,19 @@ inline constexpr std::size_t printer_commands = row_of("printer_commands");
 inline constexpr std::size_t counter_commands = row_of("counter_commands");
 inline constexpr std::size_t user_settings = row_of("user_settings");
 inline constexpr std::size_t max_drying_time = row_of("max_drying_time");
+inline constexpr std::size_t plenum_temp_manager = row_of("plenum_temp_manager");
+inline constexpr std::size_t moisture_setpoint = row_of("moisture_setpoint");
+inline constexpr std::size_t bracket_outer_limit = row_of("bracketed_speed_limits_0");
+inline constexpr std::size_t bracket_inner_limit = row_of("bracketed_speed_limits_1");
+inline constexpr std::size_t bracket_outer_speed = row_of("bracketed_speed_limits_2");
+inline constexpr std::size_t bracket_inner_speed = row_of("bracketed_speed_limits_3");
+inline constexpr std::size_t dry_moisture_offset = row_of("dry_moisture_offset");
+inline constexpr std::size_t wet_moisture_offset = row_of("wet_moisture_offset");
+inline constexpr std::size_t dry_temp_offset = row_of("dry_temp_offset");
+inline constexpr std::size_t wet_temp_offset = row_of("wet_temp_offset");
+inline constexpr std::size_t option_flags = row_of("option_flags");
+inline constexpr std::size_t max_grain_temp = row_of("max_grain_temp");
+inline constexpr std::size_t sampler_options = row_of("sampler_options");
 }
 
 namespace offset {

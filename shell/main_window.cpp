@@ -4,6 +4,7 @@
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
 #include "setup/qt/batch_drying_window.h"
+#include "setup/qt/moisture_setpoint_dialog.h"
 #include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
 #include "setup/qt/timer_select_window.h"
@@ -103,16 +104,16 @@ void MainWindow::create_windows()
             window = m_warning_window = new warnings::WarningWindow(
                 { m_context.link_state, m_timers, m_context.prompts, m_context.paths }, this);
         else if (row.id == PanelWindowId::TimerSelect)
-            window = m_timer_select = new setup::TimerSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_timer_select = new setup::TimerSelectWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::TempSelect)
-            window = m_temp_select = new setup::TempSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_temp_select = new setup::TempSelectWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::SetupSelection)
-            window = m_setup_select = new setup::SetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_setup_select = new setup::SetupSelectionWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::ExtendedSetupSelection)
             window = m_extended_setup_select
-                = new setup::ExtendedSetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+                = new setup::ExtendedSetupSelectionWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::BatchDrying)
-            window = m_batch_drying = new setup::BatchDryingWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_batch_drying = new setup::BatchDryingWindow(row.shape, setup_services(), this);
         else
             window = new ui::ViewWindow(row.shape, this);
         window->setVisible(row.initially_shown);
@@ -243,8 +244,21 @@ void MainWindow::return_to_home_screen()
 
 void MainWindow::run_misc()
 {
-    // FIXME: with the metering speeds set on the touch screen MISC first
-    // offers the metering roll speed screen; it comes with that screen.
+    if (m_context.link_state.speed_by_touch_screen()) {
+        platform::PromptAnswer answer = m_context.prompts.ask(setup::kMeteringQuestionText, setup::kMeteringQuestionCaption,
+            platform::PromptButtons::YesNoCancel, platform::PromptIcon::Question);
+        switch (setup::misc_metering_answer(answer)) {
+        case setup::MiscStep::Stop:
+            return;
+        case setup::MiscStep::OpenMeteringScreenThenGoOn:
+            // FIXME: the metering roll speed screen comes with the unload
+            // and metering roll setup; until then Yes goes on as No does.
+            std::fprintf(stderr, "MISC: metering roll speed screen not available yet\n");
+            break;
+        case setup::MiscStep::GoOn:
+            break;
+        }
+    }
     bool time_criterion_batch = m_context.link_state.time_criterion_batch();
     using setup::MiscAction;
     using setup::TempSetpoint;
@@ -259,15 +273,27 @@ void MainWindow::run_misc()
         m_temp_select->edit_setpoint(TempSetpoint::GrainLow, setup::kMiscGrainLimits);
         m_temp_select->edit_setpoint(TempSetpoint::GrainHigh, setup::kMiscGrainLimits);
         break;
-    case MiscAction::MoistureSetpoint:
     case MiscAction::MoistureSetpointIfSure:
-        // FIXME: the moisture setpoint screen (and the learning-period
-        // question before it) comes with the moisture control screens.
-        std::fprintf(stderr, "command 0x%04X: moisture setpoint screen not available yet\n", static_cast<unsigned>(command::kMisc));
+        if (m_context.prompts.ask(setup::kLearningPeriodText, setup::kLearningPeriodCaption, platform::PromptButtons::YesNoCancel,
+                platform::PromptIcon::Exclamation)
+            != platform::PromptAnswer::Yes)
+            break;
+        open_moisture_setpoint();
+        break;
+    case MiscAction::MoistureSetpoint:
+        open_moisture_setpoint();
         break;
     case MiscAction::Nothing:
         break;
     }
+}
+
+setup::SetupContext MainWindow::setup_services() { return { m_context.link_state, m_context.prompts, &m_setup_session }; }
+
+void MainWindow::open_moisture_setpoint()
+{
+    setup::MoistureSetpointDialog dialog(setup_services(), panel_window(PanelWindowId::LineGraph));
+    dialog.exec();
 }
 
 void MainWindow::take_decode(const link::DecodeResult& result)
@@ -303,6 +329,7 @@ void MainWindow::repaint_views(link::ViewSet views)
             panel_window(t.window)->repaint_client();
     m_timer_select->repaint_panels(views);
     m_temp_select->repaint_panels(views);
+    m_setup_session.repaint(views);
 }
 
 void MainWindow::run_deferred_commands()

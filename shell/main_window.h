@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
+#include "setup/setup_session.h"
 #include "status/system_picture.h"
 
 #include <QTimer>
@@ -25,6 +26,7 @@ namespace halcyr::warnings {
 class WarningWindow;
 }
 namespace halcyr::setup {
+struct SetupContext;
 class TimerSelectWindow;
 class TempSelectWindow;
 class SetupSelectionWindow;
@@ -119,6 +121,10 @@ private:
     platform::Prompts& prompts() override { return m_context.prompts; }
     void reload_question_opening() override;
     void reload_question_closed() override;
+    setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override { return m_setup_session.repeat_target(window); }
+
+    void open_moisture_setpoint();
+    setup::SetupContext setup_services();
 
     ShellContext& m_context;
     PanelTimers m_timers;
@@ -135,6 +141,8 @@ private:
     QTimer m_timer_100;
     // The animation frames and warning latch of DRYER_PIC_WINDOW.
     status::SystemPicture m_system_picture;
+    // The setup screens open now, for the decoder's repaints and the timers.
+    setup::SetupSession m_setup_session;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "link/link_state.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "setup/stepper.h"
 #include "warnings/display_flags.h"
 
 #include <array>
@@ -41,6 +42,9 @@ public:
     // click, so letting go does not also open the timer editor.
     virtual void reload_question_opening() = 0;
     virtual void reload_question_closed() = 0;
+    // The open window whose held buttons the 100 ms timer repeats; null
+    // while it is closed.
+    virtual setup::RepeatTarget* repeat_target(setup::RepeatWindow) { return nullptr; }
 };
 
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
@@ -90,6 +94,7 @@ private:
     std::array<unsigned, 4> m_reload_counters { 1, 1, 1, 1 };
     // A reload question is open; the ticks its box lets through ask nothing.
     bool m_asking_reload = false;
+    setup::AutoRepeat m_auto_repeat;
 };
 
 }
