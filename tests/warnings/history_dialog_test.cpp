@@ -119,8 +119,8 @@ TEST_F(HistoryScreen, ListsEachOrderReversedWithItsIndicator)
     auto dialog = open();
     EXPECT_EQ(rows(*dialog, 3), (std::vector<std::string> { "0F02 10:10 AM", "0204 10:05 AM", "0E05 10:00 AM" }));
     EXPECT_EQ(dialog->list_view()->topLevelItem(0)->text(2), QStringLiteral("Mar 05, 2007"));
-    EXPECT_EQ(dialog->list_view()->columnWidth(0), 325);
-    EXPECT_EQ(dialog->list_view()->columnWidth(1), 90);
+    EXPECT_EQ(dialog->list_view()->columnWidth(0), D::kOpenColumns[0]);
+    EXPECT_EQ(dialog->list_view()->columnWidth(1), D::kOpenColumns[1]);
 
     struct Case {
         int button;

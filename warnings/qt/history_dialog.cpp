@@ -20,6 +20,8 @@ using platform::PromptIcon;
 
 constexpr int kNodeIdRole = Qt::UserRole;
 constexpr int kWarningIdRole = Qt::UserRole + 1;
+// Rows high enough to pick with a finger.
+constexpr int kRowHeight = 24;
 
 constexpr const char* kNoItemText = "Select an item, then press \"Show Help File\".";
 constexpr const char* kNoItemCaption = "NO ITEM SELECTED";
@@ -57,7 +59,7 @@ void HistoryDialog::create_controls()
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setFont(gfx::panel_font({ 14, 400 }));
+    m_list->setFont(gfx::panel_font({ 13, 400 }));
     m_list->header()->setFont(gfx::panel_font({ 14, 700 }));
     m_list->setFocusPolicy(Qt::NoFocus);
 
@@ -116,6 +118,7 @@ void HistoryDialog::list(HistoryOrder order)
     for (auto it = history.entries.rbegin(); it != history.entries.rend(); ++it) {
         auto* row = new QTreeWidgetItem({ text_of(it->text), text_of(it->node_name), text_of(history_date(it->time)),
             text_of(history_time(it->time)) });
+        row->setSizeHint(0, QSize(0, kRowHeight));
         row->setData(0, kNodeIdRole, it->node_id);
         row->setData(0, kWarningIdRole, it->warning_id);
         rows << row;

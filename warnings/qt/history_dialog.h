@@ -57,8 +57,10 @@ public:
     static constexpr int kSortedByNodeId = 1047;
     static constexpr QSize kSize { 624, 414 }; // the client area
 
-    // Column widths when the dialog opens, and after a clear.
-    static constexpr std::array<int, 4> kOpenColumns { 325, 90, 90, 90 };
+    // Column widths when the dialog opens, and after a clear. The panel's
+    // font is larger than the template's: the node column takes 20 pixels
+    // of the text column so that "MOISTURE CONT" and "FAN/HEATER #1" show whole.
+    static constexpr std::array<int, 4> kOpenColumns { 305, 110, 90, 90 };
     static constexpr std::array<int, 4> kClearedColumns { 280, 140, 90, 90 };
 
     static constexpr const char* kTitle = "Shutdown History -29";
