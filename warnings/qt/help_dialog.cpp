@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPushButton>
 
 namespace halcyr::warnings {
@@ -25,12 +24,16 @@ QPoint centred_over(const QRect& parent, QSize size)
     return { std::max(0, x), std::max(0, y) };
 }
 
-HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent)
+HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, bool from_history, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_help_warning(help_warning)
+    , m_from_history(from_history)
+    , m_asking(this, context.prompts)
 {
     setObjectName(QStringLiteral("HELP_DIALOG"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Shutdown Help File - 34"));
     setFixedSize(kSize);
     create_controls();
@@ -96,27 +99,23 @@ void HelpDialog::paintEvent(QPaintEvent* event)
         p.drawImage(kPictureRect.topLeft(), *picture);
         return;
     }
-    // A message box must not run inside a paint: ask once the paint is over.
+    // No question from inside a paint: it is asked once the paint is over.
     m_picture_failed = true;
-    QMetaObject::invokeMethod(this, [this] { ask_about_missing_picture(); }, Qt::QueuedConnection);
+    ask_about_missing_picture();
 }
 
 void HelpDialog::ask_about_missing_picture()
 {
-    if (!isVisible())
-        return;
-    QPointer<HelpDialog> self(this);
-    const platform::PromptAnswer answer = m_context.prompts.ask(kMissingPictureText, kMissingPictureCaption,
-        platform::PromptButtons::RetryCancel, platform::PromptIcon::Information);
-    // The 100 ms timer may have closed the dialog while the box was open.
-    if (!self)
-        return;
-    if (answer == platform::PromptAnswer::Retry) {
-        m_picture_failed = false;
-        update(kPictureRect);
-    } else {
-        close_help();
-    }
+    m_asking.post_ask("missing help picture",
+        { kMissingPictureText, kMissingPictureCaption, platform::PromptButtons::RetryCancel, platform::PromptIcon::Information },
+        [this](platform::PromptAnswer answer) {
+            if (answer == platform::PromptAnswer::Retry) {
+                m_picture_failed = false;
+                update(kPictureRect);
+            } else {
+                close_help();
+            }
+        });
 }
 
 }
