@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_prompts.h"
 #include "platform/qt/window_stack.h"
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ protected:
             box->done(0);
     }
 
-    QApplication& m_app = qt_test::test_app(); // before any widget
+    QApplication& m_app = testing::test_app(); // before any widget
     QWidget m_main;
     QtPrompts m_prompts { &m_main };
 };
@@ -82,7 +82,7 @@ TEST_F(AskingTest, AQuestionPostedFromATickLetsTheTickRunOnAndComesOnce)
     tick.start(10);
 
     int ticks_when_open = 0;
-    qt_test::Script script;
+    testing::Script script;
     script
         .when(box_open,
             [&] {
@@ -110,10 +110,10 @@ TEST_F(AskingTest, QuestionsOfDifferentKeysEachCome)
     asking.post_ask("second", { "Second?", "TWO", PromptButtons::Ok, PromptIcon::None }, [&](PromptAnswer) { answered.push_back("second"); });
     EXPECT_FALSE(asking.post_ask("first", { "Again?", "ONE", PromptButtons::Ok, PromptIcon::None })) << "one of a key at a time";
     auto click_ok = [] { open_message_box()->button(QMessageBox::Ok)->click(); };
-    qt_test::Script script;
+    testing::Script script;
     script.when([] { return open_boxes() == 2; }, click_ok).when([&] { return answered.size() == 1; }, click_ok);
     ASSERT_TRUE(script.run());
-    ASSERT_TRUE(qt_test::wait_until([&] { return answered.size() == 2; }));
+    ASSERT_TRUE(testing::wait_until([&] { return answered.size() == 2; }));
     EXPECT_EQ(answered, (std::vector<std::string> { "second", "first" })) << "the second opened over the first";
 }
 
@@ -128,7 +128,7 @@ TEST_F(AskingTest, AnOwnerThatGoesWhileItsBoxIsOpenTakesTheBoxAndTheAnswer)
         owner->show();
         bool continued = false;
         owner->asking.post_ask("question", kQuestion, [&](PromptAnswer) { continued = true; });
-        qt_test::Script script;
+        testing::Script script;
         script
             .when(box_open,
                 [&] {
@@ -148,10 +148,10 @@ TEST_F(AskingTest, AnOwnerThatGoesWhileItsBoxIsOpenTakesTheBoxAndTheAnswer)
             // Shown again, it asks again.
             owner->show();
             owner->asking.post_ask("question", kQuestion, [&](PromptAnswer a) { continued = a == PromptAnswer::No; });
-            qt_test::Script again;
+            testing::Script again;
             again.when(box_open, [] { open_message_box()->button(QMessageBox::No)->click(); });
             ASSERT_TRUE(again.run());
-            EXPECT_TRUE(qt_test::wait_until([&] { return continued; }));
+            EXPECT_TRUE(testing::wait_until([&] { return continued; }));
             delete owner;
         }
     }
@@ -200,7 +200,7 @@ TEST_F(AskingTest, ADialogOpenedFromAPostedActionGoesWithItsOwner)
             opened = new QDialog(&owner);
             result = exec_owned(opened);
         });
-        qt_test::Script script;
+        testing::Script script;
         script.when([&] { return opened && opened->isVisible(); },
             [&] {
                 if (c.accept)
@@ -209,7 +209,7 @@ TEST_F(AskingTest, ADialogOpenedFromAPostedActionGoesWithItsOwner)
                     owner.close();
             });
         ASSERT_TRUE(script.run());
-        ASSERT_TRUE(qt_test::wait_until([&] { return result.has_value(); }));
+        ASSERT_TRUE(testing::wait_until([&] { return result.has_value(); }));
         EXPECT_EQ(*result, c.result);
         EXPECT_TRUE(opened.isNull()) << "exec_owned deletes the dialog";
         EXPECT_FALSE(owner.asking.waiting("logger setup"));

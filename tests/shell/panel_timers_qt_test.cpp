@@ -3,7 +3,7 @@
 #include "platform/qt/asking.h"
 #include "platform/qt/qt_prompts.h"
 #include "platform/qt/window_stack.h"
-#include "platform_qt/qt_test_support.h"
+#include "support/qt_app.h"
 #include "setup/batch_timers.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ private:
 // Raised by a tick, the question opens after it, and the tick goes on.
 TEST(TimersWithBoxes, TheOneSecondTickGoesOnWhileItsQuestionIsOpen)
 {
-    ui::qt_test::test_app();
+    testing::test_app();
     link::LinkState link;
     ui::QtPrompts prompts;
     BoxHost host(prompts);
@@ -70,7 +70,7 @@ TEST(TimersWithBoxes, TheOneSecondTickGoesOnWhileItsQuestionIsOpen)
     second.start(20);
 
     auto clock_pending = [&] { return link.pending(link::row::panel_clock); };
-    ui::qt_test::Script script;
+    testing::Script script;
     script
         .when([] { return ui::open_message_box() != nullptr; },
             [&] {

@@ -1,8 +1,8 @@
 #include "shell/panel_timers.h"
 
-#include "fakes/link_state_helpers.h"
-#include "fakes/queued_asker.h"
-#include "fakes/scripted_prompts.h"
+#include "support/link_state_helpers.h"
+#include "support/queued_asker.h"
+#include "support/scripted_prompts.h"
 #include "setup/batch_timers.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +44,14 @@ public:
     bool batch_visible = false;
     bool unload_warning_due = false;
     std::set<int> held;
-    fakes::ScriptedPrompts scripted;
+    halcyr::testing::ScriptedPrompts scripted;
     // The program's event loop, run by the test between ticks.
-    fakes::QueuedAsker questions { scripted };
+    halcyr::testing::QueuedAsker questions { scripted };
 };
 
 class Timers : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
 
     link::LinkState link;
     RecordingHost host;
@@ -168,7 +168,7 @@ TEST_F(Timers, WarningWindowFollowsTheWarningAndTheLink)
         if (c.link_up)
             link.refresh_watchdog();
         else
-            fakes::lose_link(link);
+            halcyr::testing::lose_link(link);
         PanelTimers fresh(link, host);
         host.clear();
         fresh.tick_100ms();
@@ -192,7 +192,7 @@ TEST_F(Timers, LinkLostBarStepsAndReconnectIsRenewedEvery300ms)
         }
         return marks;
     };
-    fakes::lose_link(link);
+    halcyr::testing::lose_link(link);
     EXPECT_EQ(run(9), "..R..R..R");
     EXPECT_EQ(timers.link_lost_bar().position, 3);
 
@@ -200,7 +200,7 @@ TEST_F(Timers, LinkLostBarStepsAndReconnectIsRenewedEvery300ms)
     EXPECT_EQ(run(6), "..b..b") << "the band still repaints, the bar and the link are left alone";
     EXPECT_EQ(timers.link_lost_bar().position, 3);
 
-    fakes::lose_link(link);
+    halcyr::testing::lose_link(link);
     run(3);
     EXPECT_EQ(timers.link_lost_bar().position, 4);
 }
@@ -281,7 +281,7 @@ TEST_F(ReloadPrompts, AHoldAcrossTwoTicksAsksOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.scripted = fakes::ScriptedPrompts {};
+        host.scripted = halcyr::testing::ScriptedPrompts {};
         for (std::size_t i = 0; i < c.asked.size(); ++i)
             host.scripted.then_answer(platform::PromptAnswer::No);
         PanelTimers fresh(link, host);

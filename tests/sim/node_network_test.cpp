@@ -2,6 +2,8 @@
 
 #include "common/crc16.h"
 #include "link/parameters.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +70,8 @@ TEST_F(NodeNetworkTest, ScanReportsTheConfiguredRecords)
 
 TEST_F(NodeNetworkTest, ProgrammingANodeWritesItsImage)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("sim-node-images-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    sim.nodes().set_image_folder(folder.string());
+    halcyr::testing::TempFolder folder("sim-node-images");
+    sim.nodes().set_image_folder(folder.str());
 
     EXPECT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
     EXPECT_EQ(exchange(erase()), framed({ 0x82, 0x03, 2, 0, 1 }));
@@ -80,9 +81,7 @@ TEST_F(NodeNetworkTest, ProgrammingANodeWritesItsImage)
     EXPECT_EQ(exchange(block(3, 0x33)), framed({ 0x84, 0x01, 0 })) << "a block out of sequence is refused";
     EXPECT_EQ(exchange(close_link(2)), framed({ 0x81, 0x02, 2, 0 }));
 
-    std::ifstream in(folder / "node-02.bin", std::ios::binary);
-    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
+    Bytes image = halcyr::testing::read_bytes(folder / "node-02.bin");
     ASSERT_EQ(image.size(), 512u);
     EXPECT_EQ(image[0], 0x11);
     EXPECT_EQ(image[256], 0x22);
@@ -125,6 +124,32 @@ TEST_F(NodeNetworkTest, FaultsOnCommandAreUsedUpThenNormal)
     EXPECT_TRUE(crc16_matches(exchange(scan())));
 }
 
+// A damaged or lost reply hides a step the node did carry out: the block
+// is written, and the same block again is out of sequence. Only a fresh
+// link and erase start the program again.
+TEST_F(NodeNetworkTest, DamagedAndLostRepliesStillCarryTheStepOut)
+{
+    ASSERT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
+    ASSERT_EQ(exchange(erase()), framed({ 0x82, 0x03, 2, 0, 1 }));
+    ASSERT_EQ(run("node damage block 1"), "ok");
+    Bytes damaged = exchange(block(0, 0x11));
+    ASSERT_EQ(damaged.size(), 5u);
+    EXPECT_FALSE(crc16_matches(damaged));
+    EXPECT_EQ(run("node received 2"), "ok 256");
+
+    ASSERT_EQ(run("node lose block 1"), "ok");
+    EXPECT_TRUE(exchange(block(1, 0x22)).empty());
+    EXPECT_EQ(run("node received 2"), "ok 512");
+    EXPECT_EQ(exchange(block(1, 0x22)), framed({ 0x84, 0x01, 0 }));
+
+    ASSERT_EQ(run("node lose erase 1"), "ok");
+    EXPECT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
+    EXPECT_EQ(run("node received 2"), "ok 512") << "opening a link keeps the program";
+    EXPECT_TRUE(exchange(erase()).empty());
+    EXPECT_EQ(run("node received 2"), "ok 0");
+    EXPECT_EQ(exchange(block(0, 0x33)), framed({ 0x84, 0x01, 1 }));
+}
+
 TEST_F(NodeNetworkTest, SplitAndLateRepliesGoOutWhenDue)
 {
     ASSERT_EQ(run("node split 1 40"), "ok");
@@ -159,7 +184,7 @@ TEST_F(NodeNetworkTest, PanelAndNodeFramesShareTheLine)
 TEST_F(NodeNetworkTest, BadCommandsAreRefused)
 {
     for (const char* line : { "node add", "node add 300 fh", "node add 2 pump", "node add 2 fh gen 0", "node fail sideways 2",
-             "node fail erase", "node late", "node split x", "nodes sometimes", "node dance" })
+             "node fail erase", "node lose block", "node late", "node split x", "nodes sometimes", "node dance" })
         EXPECT_TRUE(run(line).starts_with("error")) << line;
     run("nodes clear");
     for (int i = 0; i < 15; ++i)

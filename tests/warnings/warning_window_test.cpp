@@ -1,12 +1,13 @@
-#include "fakes/scripted_prompts.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/panel_window.h"
-#include "qt_app.h"
-#include "temp_folder.h"
+#include "resources/bitmap_store.h"
 #include "warnings/qt/help_dialog.h"
 #include "warnings/qt/warning_window.h"
 
-#include "fakes/link_state_helpers.h"
+#include "support/link_state_helpers.h"
+#include "support/qt_app.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,18 @@ std::string huge_bmp_header()
     return b;
 }
 
+// The windows draw the panel's bitmaps, which live in the resources.
+QApplication& app_with_artwork()
+{
+    QApplication& app = halcyr::testing::test_app();
+    resources::init_resources();
+    return app;
+}
+
 class WarningWindowTest : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
-    void lose_link() { fakes::lose_link(link); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
+    void lose_link() { halcyr::testing::lose_link(link); }
     void write_picture(const std::string& name, QColor color, QSize size = { 500, 400 })
     {
         root.write("Hard Disk/WarningBitmaps/" + name, bmp_bytes(size, color));
@@ -72,12 +81,12 @@ protected:
     }
     bool help_closed() { return window.help_dialog() == nullptr; }
 
-    QApplication& app = testing::qt_app(); // before any widget
-    testing::TempFolder root;
+    QApplication& app = app_with_artwork(); // before any widget
+    halcyr::testing::TempFolder root { "halcyr-warnings" };
     platform::PanelPaths paths { root.path() };
     link::LinkState link;
     PlainDisplayFlags flags;
-    fakes::ScriptedPrompts prompts;
+    halcyr::testing::ScriptedPrompts prompts;
     QWidget main_window;
     WarningWindow window { { link, flags, prompts, paths }, &main_window };
 };
@@ -124,7 +133,7 @@ TEST_F(WarningWindowTest, HelpButtonOpensTheCurrentWarningsPage)
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(list_entries(help), (QStringList { "CHECK THE FAN    BELT.", "CLEAN THE SCREEN." }));
 
-    const QImage shown = help->grab().toImage();
+    const QImage shown = help->client()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::darkGreen));
     EXPECT_TRUE(prompts.asked().empty());
 }
@@ -136,7 +145,7 @@ TEST_F(WarningWindowTest, HelpClosesWhenTheWarningClearsUnlessOpenedFromTheHisto
 
     window.open_help({ 15, 2 }, &window, false);
     window.close_help_unless_from_history();
-    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
 
     QWidget history;
     window.open_help({ 15, 2 }, &history, true);
@@ -147,7 +156,7 @@ TEST_F(WarningWindowTest, HelpClosesWhenTheWarningClearsUnlessOpenedFromTheHisto
     EXPECT_TRUE(window.help_from_history());
 
     window.help_dialog()->close_help();
-    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
     EXPECT_FALSE(window.help_from_history()) << "the flag goes with the page";
 }
 
@@ -157,7 +166,7 @@ TEST_F(WarningWindowTest, MissingPictureAsksAgainOnRetryAndCancelCloses)
     prompts.then_answer(PromptAnswer::Retry);
     prompts.then_answer(PromptAnswer::Cancel);
     window.open_help({ 15, 2 }, &window, false);
-    ASSERT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
 
     ASSERT_EQ(prompts.asked().size(), 2u);
     for (const auto& asked : prompts.asked()) {
@@ -187,12 +196,12 @@ TEST_F(WarningWindowTest, RetryFindsAPictureThatHasArrived)
     putting.put_picture = [&] { write_picture("NID_15_WARNING_ID_02.bmp", Qt::yellow); };
     WarningWindow own { { link, flags, putting, paths }, &main_window };
     QPointer<HelpDialog> help = own.open_help({ 15, 2 }, &own, false);
-    ASSERT_TRUE(testing::process_events_until([&] { return putting.asked > 0; }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return putting.asked > 0; }));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->grab().toImage().pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::yellow));
+    EXPECT_EQ(help->client()->grab().toImage().pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::yellow));
     EXPECT_EQ(putting.asked, 1);
     EXPECT_FALSE(help->picture_failed());
 }
@@ -209,14 +218,14 @@ TEST_F(WarningWindowTest, DoorWarningAnimatesTheHelpPicture)
     const QPoint door = HelpDialog::kDoorRect.center();
     std::vector<QColor> seen;
     for (int tick = 0; tick < 8; ++tick) {
-        seen.push_back(help->grab().toImage().pixelColor(door));
+        seen.push_back(help->client()->grab().toImage().pixelColor(door));
         window.advance_door_animation();
     }
     const std::vector<QColor> expected { Qt::red, Qt::green, Qt::blue, Qt::white, Qt::white, Qt::white, Qt::white, Qt::red };
     EXPECT_EQ(seen, expected);
 
     set_warning(0, 0);
-    EXPECT_EQ(help->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
+    EXPECT_EQ(help->client()->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
 }
 
 TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
@@ -242,11 +251,22 @@ TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
     EXPECT_EQ(HelpDialog::load_picture(good)->size(), QSize(500, 400));
 }
 
-TEST(HelpDialogPlace, CentredOverItsParentButNeverOffTheTopOrLeft)
+TEST_F(WarningWindowTest, HelpPageWithItsCaptionBarCoversTheScreenExactly)
 {
-    EXPECT_EQ(centred_over(QRect(0, 0, 640, 480), QSize(200, 100)), QPoint(220, 190));
-    EXPECT_EQ(centred_over(QRect(10, 20, 430, 325), HelpDialog::kSize), QPoint(0, 0));
-    EXPECT_EQ(centred_over(QRect(300, 10, 300, 100), QSize(200, 300)), QPoint(350, 0));
+    write_picture("NID_15_WARNING_ID_02.bmp", Qt::blue);
+    main_window.setGeometry(30, 40, 640, 480);
+    main_window.show();
+    window.show();
+    HelpDialog* help = window.open_help({ 15, 2 }, &window, false);
+    help->grab();
+
+    ASSERT_TRUE(help->draws_caption()) << "the tests run where no window manager frames dialogs";
+    EXPECT_EQ(help->drawn_caption(), "Shutdown Help File - 34");
+    EXPECT_EQ(help->frameGeometry(), QRect(30, 40, 640, 480));
+    EXPECT_EQ(help->client_size(), HelpDialog::kSize);
+    for (const QRect& part : { HelpDialog::kPictureRect, HelpDialog::kCloseRect, HelpDialog::kListRect })
+        EXPECT_TRUE(help->client()->rect().contains(part)) << part.x() << "," << part.y();
+    EXPECT_EQ(ui::find_control(help, HelpDialog::kListId)->geometry(), HelpDialog::kListRect);
 }
 
 }

@@ -1,6 +1,4 @@
-#include "qt_test_support.h"
-
-#include "platform/qt/window_stack.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +6,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-namespace halcyr::ui::qt_test {
+namespace halcyr::testing {
 
 QApplication& test_app()
 {
     static int argc = 1;
-    static char name[] = "platform_qt_tests";
+    static char name[] = "halcyr_tests";
     static char* argv[] = { name, nullptr };
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -57,8 +55,9 @@ bool Script::run(int timeout_ms)
         ADD_FAILURE() << "step " << m_next << " never became ready";
         m_gave_up = true;
         m_next = m_steps.size();
-        for (QWidget* w : stacked_dialogs())
-            static_cast<QDialog*>(w)->done(0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->done(0);
     });
     give_up.start(timeout_ms);
     return wait_until([this] { return m_next == m_steps.size(); }, timeout_ms + 5000) && !m_gave_up;

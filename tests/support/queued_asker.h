@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-namespace halcyr::fakes {
+namespace halcyr::testing {
 
 // An Asker whose event loop is the test: what is posted waits until the
 // test runs it, as the program's loop runs it once the tick has returned.
