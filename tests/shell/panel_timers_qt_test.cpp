@@ -3,6 +3,7 @@
 #include "platform/qt/asking.h"
 #include "platform/qt/qt_prompts.h"
 #include "platform/qt/window_stack.h"
+#include "support/link_state_access.h"
 #include "support/qt_app.h"
 #include "setup/batch_timers.h"
 
@@ -76,7 +77,7 @@ TEST(TimersWithBoxes, TheOneSecondTickGoesOnWhileItsQuestionIsOpen)
             [&] {
                 EXPECT_EQ(ui::prompt_text(ui::open_message_box()), "Reload COOL TIMER with 0 minutes and 00 seconds?");
                 link.refresh_watchdog();
-                link.with_lock([](link::SharedLinkData& d) { d.params.pending[link::row::panel_clock] = 0; });
+                halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) { d.params.pending[link::row::panel_clock] = 0; });
             })
         .when([&] { return link.link_watchdog_counter() <= link::LinkState::kWatchdogReload - 3 && clock_pending(); },
             [&] {
