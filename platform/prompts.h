@@ -57,11 +57,14 @@ struct Question {
 //    open, posting another of that key does nothing (returns false), so a
 //    chattering input or a tick that keeps finding the same condition
 //    cannot stack boxes.
-// 2. Every window or dialog that asks owns one Asker, as a member, so it
-//    goes when its owner goes. Whatever a question opens belongs to the
-//    owner: when the owner is closed or destroyed while a box is open, the
-//    box closes with its escape answer and the continuation is not called
-//    (what it would act on has gone); questions still waiting are dropped.
+// 2. Every window or dialog that asks owns one Asker (ui::Asking), as a
+//    member, so it goes when its owner goes; Qt-free logic gets it passed
+//    in. Whatever a question opens belongs to the owner: a box is its
+//    child, and a dialog opened from a posted action is made as its child
+//    and run with ui::exec_owned. When the owner is closed or destroyed
+//    while a box is open, the box closes with its escape answer and the
+//    continuation is not called (what it would act on has gone); questions
+//    still waiting are dropped.
 // 3. A button handler of a window that nothing else closes may still call
 //    Prompts::ask directly and act on the answer. A dialog that a timer or
 //    the link can close asks through its Asker even from a button.
