@@ -32,9 +32,9 @@ void PrinterSetup::choose_grain(int index)
 
 namespace {
 
-RowChange change(std::uint16_t parameter, std::initializer_list<std::uint8_t> bytes)
+link::RowBytes change(std::uint16_t parameter, std::initializer_list<std::uint8_t> bytes)
 {
-    RowChange c;
+    link::RowBytes c;
     c.row = link::find_parameter_row(parameter, bytes.size());
     for (std::uint8_t b : bytes)
         c.bytes[c.count++] = b;
@@ -43,9 +43,9 @@ RowChange change(std::uint16_t parameter, std::initializer_list<std::uint8_t> by
 
 }
 
-std::vector<RowChange> PrinterSetup::accept_changes(const link::StatusImage& reported) const
+std::vector<link::RowBytes> PrinterSetup::accept_changes(const link::StatusImage& reported) const
 {
-    std::vector<RowChange> out;
+    std::vector<link::RowBytes> out;
     const bool reported_disabled = (reported.u8(off::printer_options + 1) & printer::kDisabledBit) != 0;
     if (m_enabled_marked == reported_disabled) {
         std::uint8_t flags = m_requested.options[1];
@@ -59,9 +59,9 @@ std::vector<RowChange> PrinterSetup::accept_changes(const link::StatusImage& rep
     return out;
 }
 
-std::vector<RowChange> PrinterSetup::print_changes(const link::StatusImage& reported) const
+std::vector<link::RowBytes> PrinterSetup::print_changes(const link::StatusImage& reported) const
 {
-    std::vector<RowChange> out = accept_changes(reported);
+    std::vector<link::RowBytes> out = accept_changes(reported);
     out.push_back(change(printer::kCommandsParameter,
         { reported.u8(off::printer_commands), static_cast<std::uint8_t>(reported.u8(off::printer_commands + 1) | printer::kPrintSummaryBit) }));
     return out;
@@ -70,9 +70,9 @@ std::vector<RowChange> PrinterSetup::print_changes(const link::StatusImage& repo
 PrinterBytes begin_printer_edit(link::LinkState& link_state)
 {
     PrinterBytes b;
-    b.bin_number = begin_edit(link_state, link::find_parameter_row(printer::kBinParameter, 1)).bytes[0];
-    b.grain_type = begin_edit(link_state, link::find_parameter_row(printer::kGrainParameter, 1)).bytes[0];
-    const RowChange options = begin_edit(link_state, link::find_parameter_row(printer::kOptionsParameter, 2));
+    b.bin_number = link_state.begin_edit(link::find_parameter_row(printer::kBinParameter, 1)).bytes[0];
+    b.grain_type = link_state.begin_edit(link::find_parameter_row(printer::kGrainParameter, 1)).bytes[0];
+    const link::RowBytes options = link_state.begin_edit(link::find_parameter_row(printer::kOptionsParameter, 2));
     b.options = { options.bytes[0], options.bytes[1] };
     return b;
 }

@@ -2,7 +2,6 @@
 
 #include "link/link_state.h"
 #include "link/status_image.h"
-#include "logging/link_requests.h"
 
 #include <array>
 #include <cstdint>
@@ -61,17 +60,17 @@ public:
 
     // ACCEPT / EXIT: a change for each setting that differs from what the
     // board reports now; nothing when nothing was changed.
-    std::vector<RowChange> accept_changes(const link::StatusImage& reported) const;
+    std::vector<link::RowBytes> accept_changes(const link::StatusImage& reported) const;
     // PRINT: the same changes and the one-shot print request, to go out in
-    // one frame.
-    std::vector<RowChange> print_changes(const link::StatusImage& reported) const;
+    // one frame (LinkState::request_changes).
+    std::vector<link::RowBytes> print_changes(const link::StatusImage& reported) const;
 
 private:
     PrinterBytes m_requested;
     bool m_enabled_marked;
 };
 
-// The bytes the dialog starts from (see begin_edit).
+// The bytes the dialog starts from (see LinkState::begin_edit).
 PrinterBytes begin_printer_edit(link::LinkState& link_state);
 
 }

@@ -5,7 +5,6 @@
 #include "logging/qt/sample_time_dialog.h"
 #include "warnings/qt/history_dialog.h"
 
-#include <QTimer>
 
 namespace halcyr::shell {
 
@@ -31,20 +30,14 @@ Dialog* show_one(QPointer<Dialog>& slot, Make make)
 
 }
 
-DataDialogs::DataDialogs(DataDialogsContext context, QWidget* main_window)
+DataDialogs::DataDialogs(DataDialogsContext context)
     : m_context(context)
-    , m_main_window(main_window)
-    , m_day_logger_owner(main_window)
 {
 }
 
 DataDialogs::~DataDialogs() = default;
 
-void DataDialogs::set_help_actions(std::function<void(link::WarningPair, QWidget*)> open_help, std::function<void()> end_help_from_history)
-{
-    m_open_help = std::move(open_help);
-    m_end_help_from_history = std::move(end_help_from_history);
-}
+void DataDialogs::set_help_action(std::function<void(link::WarningPair, QWidget*)> open_help) { m_open_help = std::move(open_help); }
 
 void DataDialogs::set_status_chart_actions(std::function<void()> repaint, std::function<void(std::uint8_t)> sample_time_accepted)
 {
@@ -87,34 +80,17 @@ warnings::HistoryDialog* DataDialogs::open_history(QWidget* owner)
                                                [this](link::WarningPair warning, QWidget* over) {
                                                    if (m_open_help)
                                                        m_open_help(warning, over);
-                                               },
-                                               [this] {
-                                                   if (m_end_help_from_history)
-                                                       m_end_help_from_history();
                                                } },
             owner);
     });
 }
 
-void DataDialogs::take_data_log_tick(const logging::DataLogTick& tick)
+void DataDialogs::take_data_log_tick(const logging::DataLogTick&)
 {
     // Every second, not only after a record: the switch marks follow the
     // board's echo as soon as it comes.
     if (m_day_logger)
         m_day_logger->refresh();
-    if (tick.ask_size_warning && !m_size_warning_posted) {
-        m_size_warning_posted = true;
-        QTimer::singleShot(0, this, &DataDialogs::ask_size_warning);
-    }
-}
-
-void DataDialogs::ask_size_warning()
-{
-    const platform::PromptAnswer answer = m_context.prompts.ask(kSizeWarningText, kSizeWarningCaption, platform::PromptButtons::YesNo,
-        platform::PromptIcon::Exclamation);
-    m_size_warning_posted = false;
-    if (answer == platform::PromptAnswer::Yes)
-        open_day_logger(m_day_logger_owner ? m_day_logger_owner.data() : m_main_window.data());
 }
 
 logging::DayLoggerDialog* DataDialogs::day_logger() const { return m_day_logger; }

@@ -45,10 +45,10 @@ constexpr int kMiscTimeOnlyBitmap = 320;
 MainWindow::MainWindow(ShellContext& context)
     : QWidget(nullptr)
     , m_context(context)
+    , m_asking(this, context.prompts)
     , m_timers(context.link_state, *this, &context.data_logger)
     , m_data_dialogs({ context.link_state, context.prompts, context.paths, context.data_logger, context.history, context.settings_store,
-                         context.settings },
-          this)
+          context.settings })
 {
     setObjectName(QStringLiteral("HalcyrDryer"));
     setWindowTitle(QStringLiteral("Halcyr Dryer"));
@@ -148,14 +148,7 @@ void MainWindow::create_windows()
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
-        if (m_system_picture.paint(canvas, image, { image.metric_units() }).show_batch_unload_warning) {
-            // Not from inside the paint: the box runs its own loop while the
-            // picture goes on repainting; the latch keeps it to one box.
-            QMetaObject::invokeMethod(this, [this] {
-                m_context.prompts.ask(status::kBatchUnloadWarningText, status::kBatchUnloadWarningCaption,
-                    platform::PromptButtons::Ok, platform::PromptIcon::None);
-            }, Qt::QueuedConnection);
-        }
+        m_system_picture.paint(canvas, image, { image.metric_units() });
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -178,10 +171,7 @@ void MainWindow::connect_data_screens()
         [this] { m_data_dialogs.open_printer_setup(m_extended_setup_select); });
     m_extended_setup_select->set_button_action(setup::setup_button::data_logger_setup,
         [this] { m_data_dialogs.open_day_logger(m_setup_select); });
-    m_data_dialogs.set_day_logger_owner(m_setup_select);
-    m_data_dialogs.set_help_actions(
-        [this](link::WarningPair warning, QWidget* owner) { m_warning_window->open_help(warning, owner, true); },
-        [this] { m_warning_window->set_help_from_history(false); });
+    m_data_dialogs.set_help_action([this](link::WarningPair warning, QWidget* owner) { m_warning_window->open_help(warning, owner, true); });
     m_data_dialogs.set_status_chart_actions([this] { repaint_status_chart(); }, [this](std::uint8_t) { repaint_status_chart(); });
 }
 
@@ -286,7 +276,7 @@ void MainWindow::run_misc()
 {
     // FIXME: with the metering speeds set on the touch screen MISC first
     // offers the metering roll speed screen; it comes with that screen.
-    bool time_criterion_batch = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_criterion_batch = m_context.link_state.time_criterion_batch();
     using setup::MiscAction;
     using setup::TempSetpoint;
     switch (setup::misc_action(m_context.link_state.live_image(), time_criterion_batch)) {
@@ -348,15 +338,17 @@ void MainWindow::repaint_views(link::ViewSet views)
 
 void MainWindow::run_deferred_commands()
 {
+    // Called from the ticks and after a decode: the screens these open run
+    // their own loop, so they open from the event loop afterwards.
     if (m_context.link_state.take_open_metering_roll_screen())
-        run_command(command::kMeteringRollScreen);
+        m_asking.post("metering roll screen", [this] { run_command(command::kMeteringRollScreen); });
     if (m_context.link_state.take_open_defaults_switch_prompt())
-        run_command(command::kDefaultsSwitchPrompt);
+        m_asking.post("defaults switch prompt", [this] { run_command(command::kDefaultsSwitchPrompt); });
 }
 
 void MainWindow::update_misc_button()
 {
-    bool time_only = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_only = m_context.link_state.time_criterion_batch();
     const MenuButton& misc = kMenuButtons[4];
     m_menu_buttons[4]->set_bitmaps(time_only ? kMiscTimeOnlyBitmap : misc.normal_bitmap, misc.pressed_bitmap);
 }
@@ -403,9 +395,16 @@ void MainWindow::animate_system_picture()
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
 
+bool MainWindow::take_batch_unload_warning()
+{
+    // Only a picture on the screen warns; a hidden one warns when it is back.
+    return panel_window(PanelWindowId::DryerPic)->isVisible()
+        && m_system_picture.take_batch_unload_warning(m_context.link_state.live_image());
+}
+
 void MainWindow::set_layout_follows_mode(bool follows)
 {
-    m_context.link_state.with_lock([follows](link::SharedLinkData& d) { d.decoder.relayout_on_mode_change = follows; });
+    m_context.link_state.set_relayout_on_mode_change(follows);
 }
 
 void MainWindow::update_setup_menu_buttons()
@@ -437,5 +436,7 @@ void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
 }
 
 void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }
+
+void MainWindow::open_day_logger_setup() { m_data_dialogs.open_day_logger(m_setup_select); }
 
 }

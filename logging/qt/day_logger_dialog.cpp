@@ -37,7 +37,7 @@ DayLoggerDialog::DayLoggerDialog(DayLoggerContext context, QWidget* owner)
     : PanelDialog({ QStringLiteral("DAY_DATA_LOGGER_DIALOG"), kDialogId, QStringLiteral("DAY DATA LOGGER SETUP - 19"), kSize, { .raise = 20 } },
           owner)
     , m_context(context)
-    , m_logger(begin_edit(context.link_state, link::find_parameter_row(kLoggerParameter, 1)))
+    , m_logger(context.link_state.begin_edit(link::find_parameter_row(kLoggerParameter, 1)))
 {
     create_controls();
     refresh();
@@ -77,7 +77,7 @@ void DayLoggerDialog::create_controls()
 
 void DayLoggerDialog::refresh()
 {
-    const bool on = requested_or_reported(m_context.link_state, m_logger.row).bytes[0] & kLoggerOn;
+    const bool on = m_context.link_state.requested_or_reported(m_logger.row).bytes[0] & kLoggerOn;
     m_on_mark->set_marked(on);
     m_off_mark->set_marked(!on);
     m_used_space->setText(QStringLiteral("%1 %").arg(m_context.data_logger.log_used_percent()));
@@ -87,10 +87,9 @@ void DayLoggerDialog::switch_logging(bool on)
 {
     m_on_mark->set_marked(on);
     m_off_mark->set_marked(!on);
-    RowChange change = m_logger;
-    change.bytes[0] = on ? static_cast<std::uint8_t>(change.bytes[0] | kLoggerOn) : static_cast<std::uint8_t>(change.bytes[0] & ~kLoggerOn);
-    m_logger = change;
-    request_together(m_context.link_state, { &change, 1 });
+    std::uint8_t& logger = m_logger.bytes[0];
+    logger = on ? static_cast<std::uint8_t>(logger | kLoggerOn) : static_cast<std::uint8_t>(logger & ~kLoggerOn);
+    m_context.link_state.request_change(m_logger.row, m_logger.value());
 }
 
 void DayLoggerDialog::delete_file()

@@ -2,7 +2,6 @@
 
 #include "link/link_state.h"
 #include "logging/data_logger.h"
-#include "logging/link_requests.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "platform/qt/panel_dialog.h"
@@ -55,7 +54,7 @@ private:
     void show_error(const std::string& text, const char* caption);
 
     DayLoggerContext m_context;
-    RowChange m_logger; // the requested logger byte
+    link::RowBytes m_logger; // the requested logger byte
     ui::Indicator* m_on_mark = nullptr;
     ui::Indicator* m_off_mark = nullptr;
     QLabel* m_used_space = nullptr;

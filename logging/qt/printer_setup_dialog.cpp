@@ -113,15 +113,13 @@ void PrinterSetupDialog::print_summary()
             return;
         }
     }
-    const std::vector<RowChange> changes = m_edit.print_changes(m_context.link_state.live_image());
-    request_together(m_context.link_state, changes);
+    m_context.link_state.request_changes(m_edit.print_changes(m_context.link_state.live_image()));
     accept();
 }
 
 void PrinterSetupDialog::accept_changes()
 {
-    const std::vector<RowChange> changes = m_edit.accept_changes(m_context.link_state.live_image());
-    request_together(m_context.link_state, changes);
+    m_context.link_state.request_changes(m_edit.accept_changes(m_context.link_state.live_image()));
     accept();
 }
 

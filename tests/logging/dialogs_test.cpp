@@ -29,7 +29,7 @@ namespace {
 
 namespace off = link::offset;
 using platform::PromptAnswer;
-using Item = testing::ScreenLink::Item;
+using Item = testing_support::ScreenLink::Item;
 
 // Scripted answers, with a hook run as each question is asked: the world
 // can change while a box is open.
@@ -100,7 +100,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> m_main;
-    testing::ScreenLink m_board;
+    testing_support::ScreenLink m_board;
     HookedPrompts m_prompts;
     platform::PanelPaths m_card_paths { m_root.path(), card() };
     DataLogger m_logger { m_card_paths, m_clock, 10 };

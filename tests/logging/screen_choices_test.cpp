@@ -2,7 +2,6 @@
 // wrap, which edits become requests, and that they travel together.
 
 #include "screen_link.h"
-#include "logging/link_requests.h"
 #include "logging/printer_setup.h"
 #include "logging/view_selection.h"
 
@@ -12,7 +11,7 @@ namespace halcyr::logging {
 namespace {
 
 namespace off = link::offset;
-using testing::ScreenLink;
+using testing_support::ScreenLink;
 using Item = ScreenLink::Item;
 
 TEST(PrinterBin, WrapsAtBothEndsAndTakesAnOutOfRangeNumberAsTheEnd)
@@ -58,7 +57,7 @@ TEST_F(PrinterRequests, AcceptSendsOnlyWhatDiffersFromTheBoard)
     edit.select(); // disabled
     edit.choose_grain(3); // rice
     edit.decrease_bin();
-    request_together(board.state, edit.accept_changes(board.state.live_image()));
+    board.state.request_changes(edit.accept_changes(board.state.live_image()));
     EXPECT_EQ(board.next_frame(), (std::vector<Item> { { 202, { 6 } }, { 203, { 4 } }, { 216, { 0x11, 0x45 } } }));
 }
 
@@ -69,7 +68,7 @@ TEST_F(PrinterRequests, PrintSendsTheEditsInTheSameFrameAsTheRequest)
     EXPECT_TRUE(edit.print_needs_enabling());
     edit.mark_enabled();
     edit.increase_bin();
-    request_together(board.state, edit.print_changes(board.state.live_image()));
+    board.state.request_changes(edit.print_changes(board.state.live_image()));
     EXPECT_EQ(board.next_frame(),
         (std::vector<Item> { { 202, { 8 } }, { 216, { 0x11, 0x05 } }, { 218, { 0x00, 0x21 } } }));
 }
@@ -78,7 +77,7 @@ TEST_F(PrinterRequests, AnEditStartsFromAChangeStillOnItsWay)
 {
     PrinterSetup first(begin_printer_edit(board.state));
     first.increase_bin();
-    request_together(board.state, first.accept_changes(board.state.live_image()));
+    board.state.request_changes(first.accept_changes(board.state.live_image()));
     // The board has not echoed 8 yet.
     PrinterSetup second(begin_printer_edit(board.state));
     EXPECT_EQ(second.requested().bin_number, 8);

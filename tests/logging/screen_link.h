@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "link/parameters.h"
+#include "support/link_state_access.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace halcyr::logging::testing {
+namespace halcyr::logging::testing_support {
 
 // The board's side of a LinkState for the data screens' tests: what it
 // reports, and what the next request frame would carry.
@@ -18,11 +19,11 @@ struct ScreenLink {
 
     void report(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
     {
-        state.with_lock([&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
+        halcyr::testing::with_link_lock(state, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
     }
     std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count)
     {
-        return state.with_lock([&](link::SharedLinkData& d) {
+        return halcyr::testing::with_link_lock(state, [&](link::SharedLinkData& d) {
             return std::vector<std::uint8_t>(d.params.requested.begin() + offset, d.params.requested.begin() + offset + count);
         });
     }
@@ -37,7 +38,7 @@ struct ScreenLink {
     {
         std::array<std::uint8_t, link::kRequestBufferSize> frame {};
         const link::AssembledRequest r
-            = state.with_lock([&](link::SharedLinkData& d) { return link::assemble_request(d.params, d.live, frame); });
+            = halcyr::testing::with_link_lock(state, [&](link::SharedLinkData& d) { return link::assemble_request(d.params, d.live, frame); });
         std::vector<Item> items;
         std::size_t at = 2;
         for (std::size_t i = 0; i < r.item_count; ++i) {

@@ -1,6 +1,5 @@
-// The data dialogs as the main window keeps them: one of each, the size
-// question posted from the 1 s tick and asked afterwards, the history's
-// exit hold counter run by the tick.
+// The data dialogs as the main window keeps them: one of each, the
+// history's exit hold counter run by the tick.
 
 #include "support/manual_clock.h"
 #include "support/qt_app.h"
@@ -31,8 +30,7 @@ protected:
         m_main = std::make_unique<QWidget>();
         m_main->setGeometry(0, 0, 640, 480);
         m_main->show();
-        m_dialogs = std::make_unique<DataDialogs>(
-            DataDialogsContext { m_link, m_prompts, m_paths, m_logger, m_history, m_store, m_settings }, m_main.get());
+        m_dialogs = std::make_unique<DataDialogs>(DataDialogsContext { m_link, m_prompts, m_paths, m_logger, m_history, m_store, m_settings });
     }
     ~DataDialogsTest() override
     {
@@ -64,30 +62,18 @@ protected:
     std::unique_ptr<DataDialogs> m_dialogs;
 };
 
-TEST_F(DataDialogsTest, TheSizeQuestionIsAskedAfterTheTickAndNeverOpensASecondLoggerSetup)
+TEST_F(DataDialogsTest, OpeningAnOpenDialogBringsItForwardInsteadOfASecondOne)
 {
-    logging::DataLogTick full;
-    full.long_term_cycle = true;
-    full.ask_size_warning = true;
-    m_dialogs->take_data_log_tick(full);
-    EXPECT_TRUE(m_prompts.asked().empty()) << "nothing is asked inside the tick";
-
-    // The operator opened the setup from the menu meanwhile.
+    // The menu opened the logger setup; then Yes to the size question opens it again.
     logging::DayLoggerDialog* from_menu = m_dialogs->open_day_logger(m_main.get());
-    m_prompts.then_answer(PromptAnswer::Yes);
-    settle();
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, DataDialogs::kSizeWarningText);
-    EXPECT_EQ(m_prompts.asked()[0].caption, DataDialogs::kSizeWarningCaption);
+    EXPECT_EQ(m_dialogs->open_day_logger(m_main.get()), from_menu);
     EXPECT_EQ(open_day_loggers(), 1);
-    EXPECT_EQ(m_dialogs->day_logger(), from_menu);
 
-    // Closed, the next Yes opens it again.
+    // Closed, it opens anew.
     from_menu->close();
     settle();
-    m_dialogs->take_data_log_tick(full);
-    m_prompts.then_answer(PromptAnswer::Yes);
-    settle();
+    EXPECT_EQ(m_dialogs->day_logger(), nullptr);
+    m_dialogs->open_day_logger(m_main.get());
     EXPECT_EQ(open_day_loggers(), 1);
 }
 

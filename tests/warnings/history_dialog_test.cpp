@@ -74,8 +74,7 @@ protected:
                                                           [this](link::WarningPair w, QWidget* owner) {
                                                               m_help = w;
                                                               m_help_owner = owner;
-                                                          },
-                                                          [this] { ++m_help_ended; } },
+                                                          } },
             m_main.get());
         dialog->show();
         return dialog;
@@ -108,7 +107,6 @@ protected:
     std::unique_ptr<QWidget> m_main;
     std::optional<link::WarningPair> m_help;
     QWidget* m_help_owner = nullptr;
-    int m_help_ended = 0;
 };
 
 TEST_F(HistoryScreen, ListsEachOrderReversedWithItsIndicator)
@@ -228,7 +226,6 @@ TEST_F(HistoryScreen, ExitClosesAtOnceButHeldFiveTicksAsksToClear)
     dialog->exit_hold_tick();
     exit->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_GE(m_help_ended, 1) << "leaving ends the history's claim on a help page";
 }
 
 }

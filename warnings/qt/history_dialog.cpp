@@ -163,19 +163,10 @@ void HistoryDialog::copy_to_usb()
 
 void HistoryDialog::exit()
 {
-    if (m_context.end_help_from_history)
-        m_context.end_help_from_history();
     if (m_exit_hold.exit_closes())
         accept();
     else
         clear_history();
-}
-
-void HistoryDialog::done(int result)
-{
-    if (m_context.end_help_from_history)
-        m_context.end_help_from_history();
-    PanelDialog::done(result);
 }
 
 void HistoryDialog::exit_hold_tick() { m_exit_hold.tick(m_exit->isDown()); }

@@ -27,11 +27,8 @@ struct HistoryDialogContext {
     const platform::PanelPaths& paths;
     platform::Prompts& prompts;
     // Opens the help page of a warning over `owner`, as opened from the
-    // history (it stays when the warning clears).
+    // history: it stays when the warning clears, and goes with the dialog.
     std::function<void(link::WarningPair warning, QWidget* owner)> open_help;
-    // Leaving the dialog: a help page opened from it closes with the
-    // warning again.
-    std::function<void()> end_help_from_history;
 };
 
 // "Shutdown History -29": the recorded shutdown warnings in one of three
@@ -78,8 +75,6 @@ public:
     unsigned exit_hold_counter() const { return m_exit_hold.counter(); }
 
     QTreeWidget* list_view() const { return m_list; }
-
-    void done(int result) override;
 
 private:
     void create_controls();
