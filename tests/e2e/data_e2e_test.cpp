@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -78,6 +79,29 @@ protected:
         EXPECT_TRUE(eventually([&] { return has_exited(pid, &status); }, 10s));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(m_sim.folder() + "/export.log");
         return read_file(out);
+    }
+
+    // The items of each request frame the board received, by parameter.
+    std::vector<std::map<std::uint16_t, std::vector<std::uint8_t>>> received_frames()
+    {
+        std::vector<std::map<std::uint16_t, std::vector<std::uint8_t>>> out;
+        for (const LoggedFrame& f : m_sim.frames()) {
+            const std::vector<std::uint8_t>& b = f.bytes;
+            if (b.size() < 4 || b[0] != b.size())
+                continue;
+            std::map<std::uint16_t, std::vector<std::uint8_t>> items;
+            std::size_t at = 2;
+            while (at + 3 <= b.size() - 2) {
+                const std::size_t n = b[at + 2];
+                if (at + 3 + n > b.size() - 2)
+                    break;
+                items[static_cast<std::uint16_t>(b[at] << 8 | b[at + 1])]
+                    = std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(at + 3), b.begin() + static_cast<std::ptrdiff_t>(at + 3 + n));
+                at += 3 + n;
+            }
+            out.push_back(std::move(items));
+        }
+        return out;
     }
 
     SimProcess m_sim;
@@ -166,6 +190,65 @@ TEST_F(DataEndToEnd, AnUnloadingDryerFillsTheThreeLogsWithTheBoardsValues)
         const std::string csv = export_csv(kind);
         EXPECT_NE(csv.find(",97,65.2,21.5,80.1,15.5,42\n"), std::string::npos) << kind << ":\n" << csv;
     }
+}
+
+TEST_F(DataEndToEnd, PrintGoesOutWithTheEditsInOneFrameAndTheViewSwitchSticks)
+{
+    ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+    sim("set printer_bin_number 99");
+    sim("set 217 0x40"); // printer disabled: printer_options, byte 217 bit 6
+    sim("set incoming_moisture 187");
+    start_panel();
+    // The dialog starts from what the board reported: wait for a report.
+    ASSERT_TRUE(eventually([&] { return m_panel.texts("DRYER_PIC_WINDOW").find("18.7") != std::string::npos; }, 10s))
+        << m_panel.texts("DRYER_PIC_WINDOW");
+
+    click(0x8803); // SETUP
+    click(36977);  // Extended Setup
+    click(36981);  // Printer Setup
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("PRINTER_SETUP_DIALOG"); }, 5s));
+    ASSERT_EQ(m_panel.command("text 1146"), "ok \"99\"");
+    click(1054); // INCREASE: 99 wraps to 0
+    EXPECT_EQ(m_panel.command("text 1146"), "ok \"0\"");
+    click(1059); // RICE
+    click(1053); // PRINT
+    ASSERT_TRUE(prompt_shows("PRINTER IS NOT ENABLED"));
+    answer("yes");
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("PRINTER_SETUP_DIALOG"); }, 5s));
+
+    // One frame carries the bin, the grain, the enable and the print request.
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& items : received_frames())
+            if (items.contains(218))
+                return true;
+        return false;
+    }, 5s));
+    for (const auto& items : received_frames()) {
+        if (!items.contains(218))
+            continue;
+        EXPECT_EQ(items.at(218).at(1) & 0x20, 0x20);
+        EXPECT_EQ(items.count(202) ? items.at(202) : std::vector<std::uint8_t> {}, std::vector<std::uint8_t> { 0 });
+        EXPECT_EQ(items.count(203) ? items.at(203) : std::vector<std::uint8_t> {}, std::vector<std::uint8_t> { 4 });
+        ASSERT_TRUE(items.contains(216));
+        EXPECT_EQ(items.at(216).at(1) & 0x40, 0);
+        break;
+    }
+    EXPECT_TRUE(eventually([&] { return read_file(m_sim.folder() + "/sim.log").find("printing moisture control summary") != std::string::npos; }, 5s))
+        << read_file(m_sim.folder() + "/sim.log");
+
+    // Back on the home screen, the graph view: shown at once and still
+    // there once the board has echoed the view bit.
+    click(36980); // Extended menu Exit
+    click(34879); // Setup menu Exit
+    click(0x8804); // VIEW
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("VIEW_SELECTION_WINDOW"); }, 5s));
+    click(36897); // GRAPH VIEW
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("GRAPH_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
+    EXPECT_TRUE(eventually([&] { return (m_sim.image().at(266) & 0x40) != 0; }, 5s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(m_panel.window_visible("GRAPH_WINDOW"));
+    EXPECT_FALSE(m_panel.window_visible("CUSTOM_VIEW_WINDOW"));
 }
 
 }
