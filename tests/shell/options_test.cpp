@@ -33,6 +33,8 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--bogus" },
         { "--screenshot-delay", "soon" },
         { "--screenshot-delay", "-1" },
+        { "--screenshot-delay", "nan" },
+        { "--screenshot-delay", "" },
         { "--root", "" },
     };
     for (const auto& args : bad) {
