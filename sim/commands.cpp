@@ -5,8 +5,6 @@
 
 namespace halcyr::sim {
 
-namespace {
-
 std::vector<std::string_view> split_words(std::string_view line)
 {
     std::vector<std::string_view> words;
@@ -22,6 +20,8 @@ std::vector<std::string_view> split_words(std::string_view line)
     }
     return words;
 }
+
+namespace {
 
 ParsedCommand fail(std::string error) { return { std::nullopt, std::move(error) }; }
 ParsedCommand ok(Command c) { return { c, {} }; }

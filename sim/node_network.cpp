@@ -1,6 +1,7 @@
 #include "sim/node_network.h"
 
 #include "common/crc16.h"
+#include "sim/commands.h"
 #include "sim/fields.h"
 
 #include <charconv>
@@ -11,22 +12,6 @@
 namespace halcyr::sim {
 
 namespace {
-
-std::vector<std::string_view> split_words(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-            ++at;
-        std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t')
-            ++at;
-        if (at > start)
-            words.push_back(line.substr(start, at - start));
-    }
-    return words;
-}
 
 // Decimal or 0x hex, within 0..max.
 std::optional<long> number(std::string_view text, long max)
