@@ -8,7 +8,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing_packages
-build_all
+# The two programs it runs, not the tests: the panel shows sooner on a fresh clone.
+build_targets dryer-sim HalcyrDryer
 
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/halcyr-run.XXXXXX")
 link="$run_dir/dryer-link"

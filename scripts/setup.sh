@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages of scripts/packages.txt and builds
-# everything into build/ (or $BUILD_DIR). Sourced by the other scripts.
+# into build/ (or $BUILD_DIR). Sourced by the other scripts.
 set -euo pipefail
 
 HALCYR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,9 +22,20 @@ install_missing_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_all() {
+configure() {
     cmake -S "$HALCYR_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+}
+
+# Everything: the programs, the tests and the benchmarks.
+build_all() {
+    configure "$@"
     cmake --build "$BUILD_DIR" --parallel
+}
+
+# Only the named targets and what they need, e.g. build_targets dryer-sim.
+build_targets() {
+    configure
+    cmake --build "$BUILD_DIR" --parallel --target "$@"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -1,16 +1,16 @@
 #include "bootloader/firmware_files.h"
-#include "temp_root.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace halcyr::boot {
 namespace {
 
-using testing::TempRoot;
+using halcyr::testing::TempFolder;
 
 TEST(FirmwareFiles, ProgramFoldersUnderTheHardDisk)
 {
-    TempRoot root;
+    TempFolder root { "bootloader-test" };
     root.folder("Hard Disk/CAN_DRYER_P002");
     root.folder("Hard Disk/can_dryer_p001");
     root.folder("Hard Disk/CAN_DRYER_P0001"); // one character too many
@@ -23,7 +23,7 @@ TEST(FirmwareFiles, ProgramFoldersUnderTheHardDisk)
 
 TEST(FirmwareFiles, WithoutHardDiskTheRootIsUsed)
 {
-    TempRoot root;
+    TempFolder root { "bootloader-test" };
     root.folder("CAN_DRYER_P009");
     platform::PanelPaths paths(root.path());
     EXPECT_FALSE(hard_disk_present(paths));
@@ -34,7 +34,7 @@ TEST(FirmwareFiles, WithoutHardDiskTheRootIsUsed)
 
 TEST(FirmwareFiles, HexFilesInAnyLetterCase)
 {
-    TempRoot root;
+    TempFolder root { "bootloader-test" };
     root.write("Hard Disk/CAN_DRYER_P001/fh.hex", std::string(4096, 'x'));
     root.write("Hard Disk/CAN_DRYER_P001/Mc_Gen2.Hex", "x");
     root.write("Hard Disk/CAN_DRYER_P001/NOTES.HEX", "x");
@@ -68,7 +68,7 @@ TEST(FirmwareFiles, FileForEachNode)
 
 TEST(FirmwareFiles, OversizedFileIsNotRead)
 {
-    TempRoot root;
+    TempFolder root { "bootloader-test" };
     auto p = root.write("big.hex", std::string(524289, ':'));
     RawFile raw = read_raw_file(p);
     EXPECT_TRUE(raw.opened);

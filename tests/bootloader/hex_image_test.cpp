@@ -1,5 +1,7 @@
 #include "bootloader/hex_image.h"
 #include "hex_builder.h"
+#include "support/srec_reference.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +113,9 @@ TEST(HexImage, MatchesSrecCat)
     }
     text += extended(2) + hex_record(0, 0x0100, { 0xDE, 0xAD, 0xBE, 0xEF }) + end_record();
 
-    auto dir = std::filesystem::temp_directory_path() / ("bootloader-srec-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto hex_path = dir / "fw.hex";
-    auto bin_path = dir / "fw.bin";
-    std::ofstream(hex_path, std::ios::binary) << text;
-    std::string command = "srec_cat '" + hex_path.string() + "' -intel -offset -0x10000 -fill 0xFF -over '(' '" + hex_path.string()
-        + "' -intel -offset -0x10000 ')' -o '" + bin_path.string() + "' -binary";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(bin_path, std::ios::binary);
-    std::vector<std::uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(dir);
+    halcyr::testing::TempFolder folder("bootloader-srec");
+    std::vector<std::uint8_t> reference = halcyr::testing::srec_cat_image(folder.write("fw.hex", text));
+    ASSERT_FALSE(reference.empty());
 
     MemoryImage image;
     ASSERT_TRUE(load_hex(text_bytes(text), image).ok);

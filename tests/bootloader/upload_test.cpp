@@ -1,12 +1,13 @@
 #include "bootloader/bootloader_core.h"
 #include "common/crc16.h"
-#include "fakes/scripted_prompts.h"
-#include "fakes/scripted_serial_port.h"
 #include "hex_builder.h"
-#include "temp_root.h"
+#include "support/scripted_prompts.h"
+#include "support/scripted_serial_port.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace halcyr::boot {
@@ -179,9 +180,9 @@ protected:
     }
 
     std::int64_t now = 1000;
-    testing::TempRoot root;
+    halcyr::testing::TempFolder root { "bootloader-test" };
     platform::PanelPaths paths;
-    fakes::ScriptedPrompts prompts;
+    halcyr::testing::ScriptedPrompts prompts;
     FakeLauncher launcher;
     RecordingOutput output;
     ::halcyr::testing::ScriptedSerialPort port;

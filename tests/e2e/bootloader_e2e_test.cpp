@@ -2,8 +2,10 @@
 // the bootloader driven through its automation socket as a technician would.
 
 #include "bootloader/hex_builder.h"
-#include "child_process.h"
 #include "sim_process.h"
+#include "support/child_process.h"
+#include "support/srec_reference.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +42,6 @@ std::string firmware(std::size_t size, std::uint8_t seed)
     return text + ":00000001FF\r\n";
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 void write_file(const fs::path& p, const std::string& text, bool executable = false)
 {
     fs::create_directories(p.parent_path());
@@ -54,23 +50,10 @@ void write_file(const fs::path& p, const std::string& text, bool executable = fa
         ::chmod(p.c_str(), 0755);
 }
 
-// The binary the reference tool makes of a HEX file: 0xFF in the gaps.
-std::vector<std::uint8_t> reference_binary(const fs::path& hex, const fs::path& out)
-{
-    std::string h = "'" + hex.string() + "'";
-    std::string command = "srec_cat " + h + " -intel -offset -0x10000 -fill 0xFF -over '(' " + h + " -intel -offset -0x10000 ')' -o '"
-        + out.string() + "' -binary";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    return read_bytes(out);
-}
-
 class BootloaderE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = make_temp_folder("bootloader-e2e");
-        ASSERT_FALSE(folder.empty());
         root = fs::path(folder) / "root";
         images = fs::path(folder) / "images";
         fs::create_directories(root / "Hard Disk");
@@ -81,7 +64,6 @@ protected:
         if (pid > 0)
             end_program(pid);
         sim.stop();
-        remove_temp_folder(folder);
     }
 
     void start(const std::vector<std::string>& sim_args)
@@ -112,7 +94,8 @@ protected:
         return eventually([&] { return log_has("PROGRAM UPLOAD TO DRYER COMPLETE."); }, limit);
     }
 
-    std::string folder;
+    TempFolder temp { "bootloader-e2e" };
+    std::string folder = temp.str();
     fs::path root, images;
     std::string socket, stderr_path;
     SimProcess sim;
@@ -148,7 +131,7 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
         EXPECT_EQ(received.size() % 256, 0u);
         if (!have_srec_cat)
             continue;
-        std::vector<std::uint8_t> reference = reference_binary(program / file, fs::path(folder) / "reference.bin");
+        std::vector<std::uint8_t> reference = srec_cat_image(program / file);
         ASSERT_FALSE(reference.empty());
         ASSERT_LE(reference.size(), received.size());
         EXPECT_TRUE(std::equal(reference.begin(), reference.end(), received.begin()));

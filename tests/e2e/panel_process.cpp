@@ -4,7 +4,8 @@ namespace halcyr::testing {
 
 bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)
 {
-    m_folder = make_temp_folder("halcyr-panel");
+    m_temp.emplace("halcyr-panel");
+    m_folder = m_temp->str();
     if (m_folder.empty())
         return false;
     m_root = m_folder + "/root";
@@ -25,7 +26,7 @@ void PanelProcess::stop()
     if (m_pid > 0)
         end_program(m_pid);
     m_pid = -1;
-    remove_temp_folder(m_folder);
+    m_temp.reset();
     m_folder.clear();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
 private:
     pid_t m_pid = -1;
     LineClient m_automation;
+    std::optional<TempFolder> m_temp;
     std::string m_folder;
     std::string m_root;
 };

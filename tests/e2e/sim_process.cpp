@@ -9,7 +9,8 @@ namespace halcyr::testing {
 
 bool SimProcess::start(const std::vector<std::string>& extra_args)
 {
-    m_folder = make_temp_folder("halcyr-e2e");
+    m_temp.emplace("halcyr-e2e");
+    m_folder = m_temp->str();
     if (m_folder.empty())
         return false;
     m_device = m_folder + "/dryer-link";
@@ -31,7 +32,7 @@ void SimProcess::stop()
     if (m_pid > 0)
         end_program(m_pid);
     m_pid = -1;
-    remove_temp_folder(m_folder);
+    m_temp.reset();
     m_folder.clear();
 }
 

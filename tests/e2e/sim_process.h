@@ -1,8 +1,10 @@
 #pragma once
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ public:
 private:
     pid_t m_pid = -1;
     LineClient m_control;
+    std::optional<TempFolder> m_temp;
     std::string m_folder;
     std::string m_device;
     std::string m_socket;

@@ -1,6 +1,6 @@
 #include "link/decoder.h"
 
-#include "fakes/display_board.h"
+#include "support/display_board.h"
 
 #include <gtest/gtest.h>
 

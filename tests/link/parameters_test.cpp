@@ -1,7 +1,7 @@
 #include "link/parameters.h"
 
 #include "common/crc16.h"
-#include "fakes/display_board.h"
+#include "support/display_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "link/poll_cycle.h"
 
-#include "fakes/display_board.h"
-#include "fakes/scripted_serial_port.h"
+#include "support/display_board.h"
+#include "support/scripted_serial_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "logging/panel_settings.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,16 +14,10 @@ namespace fs = std::filesystem;
 
 class PanelSettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("halcyr-settings-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     fs::path file() const { return m_dir / "panel-settings.ini"; }
     void write(const std::string& text) { std::ofstream(file()) << text; }
 
-    fs::path m_dir;
+    halcyr::testing::TempFolder m_dir { "halcyr-settings" };
 };
 
 TEST_F(PanelSettingsFile, MissingFileGivesTheDefaults)

@@ -1,9 +1,8 @@
 #include "platform/panel_paths.h"
 
-#include <gtest/gtest.h>
+#include "support/temp_folder.h"
 
-#include <fstream>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace halcyr::platform {
 namespace {
@@ -12,14 +11,9 @@ namespace fs = std::filesystem;
 
 class PanelRoot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_root = fs::temp_directory_path() / ("halcyr-paths-" + std::to_string(::getpid()));
-        fs::create_directories(m_root / "Hard Disk" / "WarningBitmaps");
-        std::ofstream(m_root / "Hard Disk" / "WarningBitmaps" / "nid_02_warning_id_04.TXT") << "x";
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-    fs::path m_root;
+    void SetUp() override { m_folder.write("Hard Disk/WarningBitmaps/nid_02_warning_id_04.TXT", "x"); }
+    halcyr::testing::TempFolder m_folder { "halcyr-paths" };
+    const fs::path& m_root = m_folder.path();
 };
 
 TEST_F(PanelRoot, PanelPathsMatchExistingEntriesWhateverTheirCase)

@@ -4,7 +4,7 @@
 #include "platform/qt/panel_window.h"
 #include "platform/qt/qt_prompts.h"
 
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ class AutomationServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qt_test::test_app();
+        halcyr::testing::test_app();
         m_main = std::make_unique<QWidget>();
         m_main->setObjectName("MAIN");
         m_prompts.set_main_window(m_main.get());
@@ -168,7 +168,7 @@ protected:
             }
         });
         watchdog.start(15000);
-        EXPECT_TRUE(qt_test::wait_until([&] { return done.load(); }, 20000));
+        EXPECT_TRUE(halcyr::testing::wait_until([&] { return done.load(); }, 20000));
         client.join();
     }
 
@@ -195,7 +195,7 @@ TEST_F(AutomationServerTest, ClicksAButtonByDecimalOrHexId)
         EXPECT_EQ(c.send("click 0x3E9"), "ok");
         EXPECT_EQ(c.send("click 0x3e9\r"), "ok");
     });
-    EXPECT_TRUE(qt_test::wait_until([&] { return m_start_clicks == 3; })) << m_start_clicks;
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return m_start_clicks == 3; })) << m_start_clicks;
 }
 
 TEST_F(AutomationServerTest, RefusesWhatItCannotDo)
@@ -232,7 +232,7 @@ TEST_F(AutomationServerTest, RefusesWhatItCannotDo)
             EXPECT_EQ(c.send(k.command), k.answer) << k.command;
         EXPECT_TRUE(c.send("help").startsWith("ok commands: click ID"));
     });
-    qt_test::wait_until([] { return false; }, 50);
+    halcyr::testing::wait_until([] { return false; }, 50);
     EXPECT_EQ(m_start_clicks, 0);
 }
 
@@ -307,7 +307,7 @@ TEST_F(AutomationServerTest, PressHoldsAButtonDownAcrossTimerTicksUntilRelease)
             std::this_thread::sleep_for(10ms);
         EXPECT_EQ(c.send("release 1003"), "ok");
     });
-    ASSERT_TRUE(qt_test::wait_until([&] { return m_fill_released == 1; }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_fill_released == 1; }));
     EXPECT_GE(seen_down.size(), 5u);
     EXPECT_EQ(std::count(seen_down.begin(), seen_down.end(), false), 0);
     EXPECT_FALSE(m_fill->isDown());
@@ -316,7 +316,7 @@ TEST_F(AutomationServerTest, PressHoldsAButtonDownAcrossTimerTicksUntilRelease)
 
     // Let go without a press first: released, but no click.
     run_client([](Client& c) { EXPECT_EQ(c.send("release 1003"), "ok"); });
-    ASSERT_TRUE(qt_test::wait_until([&] { return m_fill_released == 2; }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_fill_released == 2; }));
     EXPECT_EQ(m_fill_clicked, 1);
 }
 
@@ -391,7 +391,7 @@ TEST_F(AutomationServerTest, TakesOverAStaleSocketButNothingElseAtThePath)
             answer = Client(stale_path).send("prompt");
             done = true;
         });
-        qt_test::wait_until([&] { return done.load(); });
+        halcyr::testing::wait_until([&] { return done.load(); });
         client.join();
         EXPECT_EQ(answer, "ok none");
     }

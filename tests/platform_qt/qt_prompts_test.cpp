@@ -1,6 +1,6 @@
 #include "platform/qt/qt_prompts.h"
 
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class QtPromptsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qt_test::test_app();
+        halcyr::testing::test_app();
         m_main = std::make_unique<QWidget>();
         m_main->setGeometry(100, 50, 640, 480);
         m_main->show();
@@ -118,7 +118,7 @@ TEST_F(QtPromptsTest, EachButtonSetAnswersWithTheButtonPressedOrItsEscapeAnswer)
         { PromptButtons::RetryCancel, Act::Close, PromptAnswer::Cancel },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons) << ", act " << int(c.act));
+        SCOPED_TRACE(::testing::Message() << "buttons " << int(c.buttons) << ", act " << int(c.act));
         EXPECT_EQ(ask_and([&](QMessageBox* box) { act_on(box, c.act); }, "Text", c.buttons), c.expected);
     }
 }
@@ -138,7 +138,7 @@ TEST_F(QtPromptsTest, ShowsExactlyTheButtonsAskedForInThePanelsOrder)
         { PromptButtons::RetryCancel, { SB::Retry, SB::Cancel } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons));
+        SCOPED_TRACE(::testing::Message() << "buttons " << int(c.buttons));
         ask_and(
             [&](QMessageBox* box) {
                 QList<QAbstractButton*> shown = box->buttons();
@@ -169,7 +169,7 @@ TEST_F(QtPromptsTest, ShowsCaptionTextAndIconInThePanelsFace)
         { PromptIcon::Stop, QMessageBox::Critical },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "icon " << int(c.icon));
+        SCOPED_TRACE(::testing::Message() << "icon " << int(c.icon));
         ask_and(
             [&](QMessageBox* box) {
                 EXPECT_EQ(box->icon(), c.shown);

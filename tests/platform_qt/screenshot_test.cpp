@@ -1,6 +1,6 @@
 #include "platform/qt/screenshot.h"
 
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qt_test::test_app();
+        halcyr::testing::test_app();
         m_main = std::make_unique<QWidget>();
         m_main->setGeometry(30, 20, 640, 480);
         fill(m_main.get(), Qt::gray);
@@ -53,7 +53,7 @@ protected:
         show_at(m_box, { 350, 280 });
         show_at(m_green, { 300, 250 }, { 40, 40 });
         show_at(m_blue, { 200, 150 }, { 200, 150 });
-        ASSERT_TRUE(qt_test::wait_until([&] { return m_box->isVisible() && m_blue->isVisible(); }));
+        ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_box->isVisible() && m_blue->isVisible(); }));
     }
 
     void show_at(QWidget* window, QPoint on_screen, QSize size = {})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakes/scripted_prompts.h"
+#include "support/scripted_prompts.h"
 #include "link/link_state.h"
 #include "link/parameters.h"
 
@@ -42,7 +42,7 @@ protected:
     }
 
     link::LinkState m_link;
-    fakes::ScriptedPrompts m_prompts;
+    halcyr::testing::ScriptedPrompts m_prompts;
 };
 
 }

@@ -98,7 +98,7 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reported));
         link::LinkState link_state;
-        fakes::ScriptedPrompts prompts;
+        halcyr::testing::ScriptedPrompts prompts;
         link_state.with_lock([&](link::SharedLinkData& d) {
             d.live[off::user_settings] = c.reported;
             d.params.requested[off::user_settings] = 0x55; // a stale request is not the starting point

@@ -1,7 +1,7 @@
 #include "shell/panel_timers.h"
 
-#include "fakes/link_state_helpers.h"
-#include "fakes/scripted_prompts.h"
+#include "support/link_state_helpers.h"
+#include "support/scripted_prompts.h"
 #include "setup/batch_timers.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +44,12 @@ public:
 
     bool batch_visible = false;
     std::set<int> held;
-    fakes::ScriptedPrompts scripted;
+    halcyr::testing::ScriptedPrompts scripted;
 };
 
 class Timers : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
 
     link::LinkState link;
     RecordingHost host;
@@ -161,7 +161,7 @@ TEST_F(Timers, WarningWindowFollowsTheWarningAndTheLink)
         if (c.link_up)
             link.refresh_watchdog();
         else
-            fakes::lose_link(link);
+            halcyr::testing::lose_link(link);
         PanelTimers fresh(link, host);
         host.clear();
         fresh.tick_100ms();
@@ -228,7 +228,7 @@ TEST_F(ReloadPrompts, AHoldAcrossTwoTicksAsksOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.scripted = fakes::ScriptedPrompts {};
+        host.scripted = halcyr::testing::ScriptedPrompts {};
         for (std::size_t i = 0; i < c.asked.size(); ++i)
             host.scripted.then_answer(platform::PromptAnswer::No);
         PanelTimers fresh(link, host);

@@ -2,6 +2,7 @@
 
 #include "common/crc16.h"
 #include "link/parameters.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,7 @@ TEST_F(BoardTest, RestoreBeforeAnySaveBringsBackTheStartingSettings)
 
 TEST_F(BoardTest, SavedSettingsSurviveInTheStateFile)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("board_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    halcyr::testing::TempFolder dir("board-test");
     std::string path = (dir / "saved").string();
     std::string error;
 
@@ -138,7 +138,6 @@ TEST_F(BoardTest, SavedSettingsSurviveInTheStateFile)
     std::ofstream(path) << "dryer-sim saved settings 1\n69 210\n185 3\n";
     EXPECT_FALSE(restarted.load_state_file(&error));
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(BoardTest, CounterClearZeroesTheCounterAndEchoesTheCommand)

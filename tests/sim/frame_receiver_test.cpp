@@ -1,6 +1,6 @@
 #include "sim/frame_receiver.h"
 
-#include "frames.h"
+#include "support/frames.h"
 #include "link/parameters.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 namespace halcyr::sim {
 namespace {
 
-using test_frames::concat;
-using test_frames::request_frame;
-using test_frames::with_crc;
+using halcyr::testing::concat;
+using halcyr::testing::request_frame;
+using halcyr::testing::with_crc;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kIdle(link::kIdleFrame.begin(), link::kIdleFrame.end());

@@ -2,6 +2,8 @@
 
 #include "common/crc16.h"
 #include "link/parameters.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +70,8 @@ TEST_F(NodeNetworkTest, ScanReportsTheConfiguredRecords)
 
 TEST_F(NodeNetworkTest, ProgrammingANodeWritesItsImage)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("sim-node-images-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    sim.nodes().set_image_folder(folder.string());
+    halcyr::testing::TempFolder folder("sim-node-images");
+    sim.nodes().set_image_folder(folder.str());
 
     EXPECT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
     EXPECT_EQ(exchange(erase()), framed({ 0x82, 0x03, 2, 0, 1 }));
@@ -80,9 +81,7 @@ TEST_F(NodeNetworkTest, ProgrammingANodeWritesItsImage)
     EXPECT_EQ(exchange(block(3, 0x33)), framed({ 0x84, 0x01, 0 })) << "a block out of sequence is refused";
     EXPECT_EQ(exchange(close_link(2)), framed({ 0x81, 0x02, 2, 0 }));
 
-    std::ifstream in(folder / "node-02.bin", std::ios::binary);
-    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
+    Bytes image = halcyr::testing::read_bytes(folder / "node-02.bin");
     ASSERT_EQ(image.size(), 512u);
     EXPECT_EQ(image[0], 0x11);
     EXPECT_EQ(image[256], 0x22);

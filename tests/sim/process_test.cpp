@@ -4,23 +4,20 @@
 #include "common/crc16.h"
 #include "link/parameters.h"
 #include "platform/serial_port.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,86 +34,43 @@ constexpr auto kTimeout = 10s;
 template <typename Pred>
 bool wait_until(Pred pred)
 {
-    auto end = Clock::now() + kTimeout;
-    while (Clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return pred();
+    return halcyr::testing::eventually(pred, kTimeout);
 }
 
 class DryerSimProcess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/dryer_sim_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        stop();
-        if (!m_dir.empty())
-            fs::remove_all(m_dir);
-    }
+    void TearDown() override { stop(); }
 
     void start(std::vector<std::string> args)
     {
         args.insert(args.begin(), DRYER_SIM_PATH);
-        std::string out = (m_dir / "stdout").string();
-        std::string err = (m_dir / "stderr").string();
-        m_pid = ::fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            int in = ::open("/dev/null", O_RDONLY);
-            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(in, 0);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        m_pid = halcyr::testing::spawn_program(args, (m_dir / "stderr").string());
+        ASSERT_GT(m_pid, 0);
     }
 
     // The exit status once the process has ended by itself.
     std::optional<int> wait_exit()
     {
         int status = 0;
-        bool done = wait_until([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
-        if (!done)
+        if (!wait_until([&] { return halcyr::testing::has_exited(m_pid, &status); }))
             return std::nullopt;
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Ends the process as a service manager would; its exit status.
     std::optional<int> stop()
     {
         if (m_pid <= 0)
             return std::nullopt;
-        ::kill(m_pid, SIGTERM);
-        auto status = wait_exit();
-        if (!status && m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-        return status;
+        int status = halcyr::testing::end_program(m_pid);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string read_file(const fs::path& p) const
-    {
-        std::ifstream in(p);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    }
+    std::string read_file(const fs::path& p) const { return halcyr::testing::read_file(p); }
 
-    fs::path m_dir;
+    halcyr::testing::TempFolder m_dir { "dryer-sim-test" };
     pid_t m_pid = -1;
 };
 
@@ -134,44 +88,6 @@ std::vector<std::uint8_t> read_reply(platform::TermiosPort& port, std::size_t co
     }
     return got;
 }
-
-class ControlClient {
-public:
-    bool connect(const std::string& path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr {};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~ControlClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    std::string command(const std::string& line)
-    {
-        std::string text = line + "\n";
-        if (::write(m_fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            return "(write failed)";
-        std::string reply;
-        auto end = Clock::now() + kTimeout;
-        char ch = 0;
-        while (Clock::now() < end) {
-            pollfd p { m_fd, POLLIN, 0 };
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            if (::read(m_fd, &ch, 1) != 1 || ch == '\n')
-                break;
-            reply += ch;
-        }
-        return reply;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 TEST_F(DryerSimProcess, AnswersThePanelAndObeysTheControlSocket)
 {
@@ -192,7 +108,7 @@ TEST_F(DryerSimProcess, AnswersThePanelAndObeysTheControlSocket)
     ASSERT_EQ(reply.size(), 302u);
     EXPECT_TRUE(crc16_matches(reply));
 
-    ControlClient client;
+    halcyr::testing::LineClient client;
     ASSERT_TRUE(client.connect(control.string()));
     EXPECT_EQ(client.command("set plenum_1_temperature 300"), "ok");
     EXPECT_EQ(client.command("set nothing 1"), "error unknown field \"nothing\"");

@@ -1,7 +1,7 @@
 #include "sim/simulator.h"
 
 #include "common/crc16.h"
-#include "frames.h"
+#include "support/frames.h"
 #include "link/parameters.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(SimulatorLineTest, EveryGoodFrameIsAnsweredWithTheImage)
 {
-    Bytes request = test_frames::request_frame({ { 69, { 0xB4, 0x00 } } });
+    Bytes request = halcyr::testing::request_frame({ { 69, { 0xB4, 0x00 } } });
     for (const Bytes& frame : { kIdle, Bytes(link::kReconnectFrame.begin(), link::kReconnectFrame.end()), request }) {
         Bytes reply = exchange(frame, 0);
         ASSERT_EQ(reply.size(), 302u);
@@ -96,7 +96,7 @@ TEST_F(SimulatorLineTest, FaultsAffectOnlyTheRepliesAskedFor)
 TEST_F(SimulatorLineTest, LinkDownSilencesRepliesButNotTheFrames)
 {
     run("link-down 1.5", 1000);
-    Bytes request = test_frames::request_frame({ { 69, { 0xAA, 0x00 } } });
+    Bytes request = halcyr::testing::request_frame({ { 69, { 0xAA, 0x00 } } });
     EXPECT_TRUE(exchange(request, 1100).empty());
     EXPECT_TRUE(exchange(kIdle, 2400).empty());
     EXPECT_EQ(m_sim.image()[69], 0xAA) << "frames are still taken in";
@@ -124,8 +124,8 @@ TEST_F(SimulatorLineTest, RestoreBeforeAnySaveKeepsTheStartConfiguration)
 {
     run("config fans 3"); // as --fans 3 does
     m_sim.keep_start_settings();
-    exchange(test_frames::request_frame({ { 3, { 0 } }, { 69, { 150, 0 } } }), 0); // the panel changes both
-    exchange(test_frames::request_frame({ { 266, { 0x01 } } }), 350);            // RESTORE
+    exchange(halcyr::testing::request_frame({ { 3, { 0 } }, { 69, { 150, 0 } } }), 0); // the panel changes both
+    exchange(halcyr::testing::request_frame({ { 266, { 0x01 } } }), 350);            // RESTORE
     EXPECT_EQ(run("get fan_heater_index"), "ok 2");
     EXPECT_EQ(run("get plenum_1_setpoint"), "ok 200");
 }

@@ -1,6 +1,7 @@
 #include "platform/panel_paths.h"
-#include "temp_folder.h"
 #include "warnings/help_files.h"
+
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(HelpText, OverlongLineGoesOnInTheNextEntries)
 
 class HelpTextFile : public ::testing::Test {
 protected:
-    testing::TempFolder root;
+    halcyr::testing::TempFolder root { "halcyr-help" };
     platform::PanelPaths paths { root.path() };
 };
 

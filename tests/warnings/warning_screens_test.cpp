@@ -2,7 +2,7 @@
 #include "warnings/warning_screens.h"
 #include "warnings/warning_view.h"
 
-#include "fakes/link_state_helpers.h"
+#include "support/link_state_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +256,8 @@ class WarningViewTest : public ::testing::Test {
 protected:
     static constexpr gfx::Rect kClient { 0, 0, 426, 303 };
 
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
-    void lose_link() { fakes::lose_link(link); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
+    void lose_link() { halcyr::testing::lose_link(link); }
     // Paints with a bar step request pending, as the 300 ms band repaint does.
     void band_repaint()
     {

@@ -1,12 +1,13 @@
-#include "fakes/scripted_prompts.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/panel_window.h"
-#include "qt_app.h"
-#include "temp_folder.h"
+#include "resources/bitmap_store.h"
 #include "warnings/qt/help_dialog.h"
 #include "warnings/qt/warning_window.h"
 
-#include "fakes/link_state_helpers.h"
+#include "support/link_state_helpers.h"
+#include "support/qt_app.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,18 @@ std::string huge_bmp_header()
     return b;
 }
 
+// The windows draw the panel's bitmaps, which live in the resources.
+QApplication& app_with_artwork()
+{
+    QApplication& app = halcyr::testing::test_app();
+    resources::init_resources();
+    return app;
+}
+
 class WarningWindowTest : public ::testing::Test {
 protected:
-    void set_warning(std::uint8_t node, std::uint8_t id) { fakes::set_live_warning(link, node, id); }
-    void lose_link() { fakes::lose_link(link); }
+    void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
+    void lose_link() { halcyr::testing::lose_link(link); }
     void write_picture(const std::string& name, QColor color, QSize size = { 500, 400 })
     {
         root.write("Hard Disk/WarningBitmaps/" + name, bmp_bytes(size, color));
@@ -72,12 +81,12 @@ protected:
     }
     bool help_closed() { return window.help_dialog() == nullptr; }
 
-    QApplication& app = testing::qt_app(); // before any widget
-    testing::TempFolder root;
+    QApplication& app = app_with_artwork(); // before any widget
+    halcyr::testing::TempFolder root { "halcyr-warnings" };
     platform::PanelPaths paths { root.path() };
     link::LinkState link;
     PlainDisplayFlags flags;
-    fakes::ScriptedPrompts prompts;
+    halcyr::testing::ScriptedPrompts prompts;
     QWidget main_window;
     WarningWindow window { { link, flags, prompts, paths }, &main_window };
 };
@@ -136,7 +145,7 @@ TEST_F(WarningWindowTest, HelpClosesWhenTheWarningClearsUnlessOpenedFromTheHisto
 
     window.open_help({ 15, 2 }, &window, false);
     window.close_help_unless_from_history();
-    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
 
     QWidget history;
     window.open_help({ 15, 2 }, &history, true);
@@ -147,7 +156,7 @@ TEST_F(WarningWindowTest, HelpClosesWhenTheWarningClearsUnlessOpenedFromTheHisto
     EXPECT_TRUE(window.help_from_history());
 
     window.help_dialog()->close_help();
-    EXPECT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
     EXPECT_FALSE(window.help_from_history()) << "the flag goes with the page";
 }
 
@@ -157,7 +166,7 @@ TEST_F(WarningWindowTest, MissingPictureAsksAgainOnRetryAndCancelCloses)
     prompts.then_answer(PromptAnswer::Retry);
     prompts.then_answer(PromptAnswer::Cancel);
     window.open_help({ 15, 2 }, &window, false);
-    ASSERT_TRUE(testing::process_events_until([&] { return help_closed(); }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return help_closed(); }));
 
     ASSERT_EQ(prompts.asked().size(), 2u);
     for (const auto& asked : prompts.asked()) {
@@ -187,7 +196,7 @@ TEST_F(WarningWindowTest, RetryFindsAPictureThatHasArrived)
     putting.put_picture = [&] { write_picture("NID_15_WARNING_ID_02.bmp", Qt::yellow); };
     WarningWindow own { { link, flags, putting, paths }, &main_window };
     QPointer<HelpDialog> help = own.open_help({ 15, 2 }, &own, false);
-    ASSERT_TRUE(testing::process_events_until([&] { return putting.asked > 0; }));
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return putting.asked > 0; }));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 

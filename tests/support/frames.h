@@ -1,45 +1,58 @@
 #pragma once
 
 #include "common/crc16.h"
-#include "fakes/scripted_serial_port.h"
 #include "link/status_image.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
 namespace halcyr::testing {
 
-// Byte helpers for building status images in tests, independent of the
-// field table under test.
-inline void put_le16(link::ImageBytes& image, std::size_t at, unsigned v)
+// Frames on the panel's serial link, built and taken apart independently of
+// the code under test.
+
+struct Item {
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> value;
+    bool operator==(const Item&) const = default;
+};
+
+// A request frame as the panel builds it: length, item count, items, CRC.
+inline std::vector<std::uint8_t> request_frame(std::initializer_list<Item> items)
 {
-    image[at] = static_cast<std::uint8_t>(v & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-inline void put_be16(link::ImageBytes& image, std::size_t at, unsigned v)
-{
-    image[at] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>(v & 0xFF);
-}
-inline void put_min_sec(link::ImageBytes& image, std::size_t at, unsigned minutes, unsigned seconds)
-{
-    image[at] = static_cast<std::uint8_t>(minutes);
-    image[at + 1] = static_cast<std::uint8_t>(seconds);
+    std::vector<std::uint8_t> f { 0, static_cast<std::uint8_t>(items.size()) };
+    for (const Item& i : items) {
+        f.push_back(static_cast<std::uint8_t>(i.id >> 8));
+        f.push_back(static_cast<std::uint8_t>(i.id & 0xFF));
+        f.push_back(static_cast<std::uint8_t>(i.value.size()));
+        f.insert(f.end(), i.value.begin(), i.value.end());
+    }
+    f[0] = static_cast<std::uint8_t>(f.size() + 2);
+    f.resize(f.size() + 2);
+    append_crc16(f, f.size() - 2);
+    return f;
 }
 
-// Bytes to put at an offset of an image.
-struct Poke {
-    std::size_t at;
-    std::vector<std::uint8_t> bytes;
-};
-inline void poke(link::ImageBytes& image, const std::vector<Poke>& pokes)
+// Any bytes with a good CRC after them, to build frames that are wrong in
+// every way but the checksum.
+inline std::vector<std::uint8_t> with_crc(std::vector<std::uint8_t> body)
 {
-    for (const Poke& p : pokes)
-        std::copy(p.bytes.begin(), p.bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(p.at));
+    body.resize(body.size() + 2);
+    append_crc16(body, body.size() - 2);
+    return body;
+}
+
+inline std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
 }
 
 // The board's 302-byte reply: the image, then its CRC low byte first.
@@ -52,12 +65,6 @@ inline std::array<std::uint8_t, link::kImageSize + 2> reply_frame(const link::Im
 }
 
 enum class FrameKind { Request, Idle, Reconnect, Malformed };
-
-struct Item {
-    std::uint16_t id = 0;
-    std::vector<std::uint8_t> value;
-    bool operator==(const Item&) const = default;
-};
 
 // Items of a well-formed request frame: byte 0 is the length, byte 1 the
 // item count, the items fill the frame exactly and the CRC matches.
@@ -105,30 +112,5 @@ inline std::vector<Item> request_items(std::span<const std::uint8_t> frame)
     parse_request(frame, &items);
     return items;
 }
-
-// A Display I/O board on the other end of a scripted port. While powered it
-// answers every frame with its status image; with `accept` it first takes
-// each parameter item over at the item's offset, as a board that accepts
-// every value does.
-class DisplayBoard {
-public:
-    link::ImageBytes image {};
-    bool powered = true;
-    bool accept = true;
-
-    void attach(ScriptedSerialPort& port)
-    {
-        port.on_write = [this, &port](const std::vector<std::uint8_t>& frame) {
-            if (!powered)
-                return;
-            if (accept)
-                for (const Item& item : request_items(frame))
-                    if (item.id + item.value.size() <= link::kImageSize)
-                        std::copy(item.value.begin(), item.value.end(), image.begin() + item.id);
-            auto reply = reply_frame(image);
-            port.arrive(reply);
-        };
-    }
-};
 
 }

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <fcntl.h>
@@ -89,6 +90,12 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+std::vector<std::uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
 LineClient::~LineClient() { close(); }
 
 bool LineClient::connect(const std::string& path)
@@ -139,22 +146,6 @@ std::string LineClient::command(const std::string& line)
         m_pending.append(buf, static_cast<std::size_t>(n));
     }
     return {};
-}
-
-std::string make_temp_folder(const char* prefix)
-{
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
-
-void remove_temp_folder(const std::string& folder)
-{
-    if (folder.empty() || std::getenv("HALCYR_KEEP_TEST_FILES"))
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ bool has_exited(pid_t pid, int* status = nullptr);
 
 bool file_exists(const std::string& path);
 std::string read_file(const std::string& path);
+std::vector<std::uint8_t> read_bytes(const std::string& path);
 
 // A line protocol client on a Unix socket: one command, one reply line.
 class LineClient {
@@ -54,8 +56,5 @@ bool eventually(F condition, std::chrono::milliseconds timeout)
     }
     return condition();
 }
-
-std::string make_temp_folder(const char* prefix);
-void remove_temp_folder(const std::string& folder);
 
 }

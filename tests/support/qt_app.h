@@ -6,10 +6,10 @@
 #include <functional>
 #include <ostream>
 
-namespace halcyr::ui::qt_test {
+namespace halcyr::testing {
 
-// The test program's QApplication, made on first use on the offscreen
-// platform, so test discovery needs no display.
+// The test program's one QApplication, made on first use on the offscreen
+// platform, so no display is needed. Tests without widgets never make it.
 QApplication& test_app();
 
 // Runs the event loop until `done()` holds or `timeout_ms` has passed;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace halcyr::fakes {
+namespace halcyr::testing {
 
 // The live copy as if the board had just reported this warning pair.
 inline void set_live_warning(link::LinkState& link, std::uint8_t node, std::uint8_t id)

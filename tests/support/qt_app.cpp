@@ -1,14 +1,14 @@
-#include "qt_test_support.h"
+#include "support/qt_app.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-namespace halcyr::ui::qt_test {
+namespace halcyr::testing {
 
 QApplication& test_app()
 {
     static int argc = 1;
-    static char name[] = "platform_qt_tests";
+    static char name[] = "halcyr_tests";
     static char* argv[] = { name, nullptr };
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");

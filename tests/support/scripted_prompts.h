@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyr::fakes {
+namespace halcyr::testing {
 
 // Prompts answered in advance, KeePassXC style: each ask() records what was
 // asked and takes the next scripted answer. A prompt nobody expected, or an
