@@ -13,8 +13,9 @@
 #include "bootloader/bootloader_core.h"
 #include "bootloader/hex_builder.h"
 #include "common/crc16.h"
-#include "fakes/scripted_serial_port.h"
 #include "fuzz_input.h"
+#include "support/frames.h"
+#include "support/scripted_serial_port.h"
 #include "sim/node_network.h"
 
 #include <fstream>
@@ -89,10 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 1: {
             auto head = in.bytes(in.byte());
-            std::vector<std::uint8_t> reply(head.begin(), head.end());
-            reply.resize(reply.size() + 2);
-            append_crc16(reply, head.size());
-            port.arrive(reply);
+            port.arrive(testing::with_crc({ head.begin(), head.end() }));
             break;
         }
         case 2:

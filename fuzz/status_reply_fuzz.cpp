@@ -10,14 +10,14 @@
 //   2  line noise: a length byte, then that many bytes
 //   3  a screen asks for a change: row, value length, value bytes;
 //      bit 2 also asks for a reconnect, bit 3 runs the 1 s tick
-#include "fakes/display_board.h"
-#include "fakes/scripted_serial_port.h"
 #include "fuzz_input.h"
 #include "link/poll_cycle.h"
 #include "platform/recording_canvas.h"
 #include "status/plenums_view.h"
 #include "status/status_bar.h"
 #include "status/system_picture.h"
+#include "support/frames.h"
+#include "support/scripted_serial_port.h"
 #include "warnings/warning_screens.h"
 #include "warnings/warning_table.h"
 
