@@ -47,7 +47,9 @@ std::vector<std::string> find_program_folders(const platform::PanelPaths& paths)
         root = paths.root();
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (is_program_folder_name(name))
+        // A plain file so named is no program, and nothing could be read from it.
+        std::error_code type_ec;
+        if (is_program_folder_name(name) && it->is_directory(type_ec))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

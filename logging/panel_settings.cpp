@@ -4,6 +4,19 @@
 
 namespace halcyr::logging {
 
+std::uint8_t valid_sample_time(std::uint8_t minutes)
+{
+    switch (minutes) {
+    case 1:
+    case 5:
+    case 10:
+    case 15:
+        return minutes;
+    default:
+        return 5;
+    }
+}
+
 PanelSettings restore_panel_settings(platform::SettingsStore& store)
 {
     PanelSettings s;
@@ -14,7 +27,7 @@ PanelSettings restore_panel_settings(platform::SettingsStore& store)
     if (auto v = store.value(kGraphTracesOnOff))
         s.graph_traces = *v & 0x3F;
     if (auto v = store.value(kTempDataLogSampleTime))
-        s.sample_time_minutes = *v <= 15 ? *v : 5;
+        s.sample_time_minutes = valid_sample_time(*v);
     if (auto v = store.value(kScreenViewSelection))
         s.graph_view = *v == 1;
     return s;

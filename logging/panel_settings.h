@@ -19,6 +19,10 @@ inline constexpr const char* kGraphTracesOnOff = "GRAPH_TRACES_ON_OFF";
 inline constexpr const char* kTempDataLogSampleTime = "TEMP_DATA_LOG_SAMPLE_TIME";
 inline constexpr const char* kScreenViewSelection = "SCREEN_VIEW_SELECTION";
 
+// The short-term log's sample time: 1, 5, 10 or 15 minutes; anything else
+// (0 included) means 5.
+std::uint8_t valid_sample_time(std::uint8_t minutes);
+
 // Reads the stored values, keeping the default of each one that is missing
 // or out of range.
 PanelSettings restore_panel_settings(platform::SettingsStore& store);

@@ -65,6 +65,9 @@ struct TextStyle {
     HAlign h_align = HAlign::Left;
     VAlign v_align = VAlign::Top;
     bool wrap = false; // break at word boundaries inside the rectangle
+    // A one-line text wider than its rectangle is narrowed to fit, down to
+    // this percentage of its width; below that it runs over.
+    int narrowest_percent = 85;
     constexpr bool operator==(const TextStyle&) const = default;
 };
 

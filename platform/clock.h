@@ -11,6 +11,7 @@ struct LocalTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    bool operator==(const LocalTime&) const = default;
 };
 
 // The panel's one source of time, so tests can set it.
@@ -24,5 +25,14 @@ class SystemClock final : public Clock {
 public:
     LocalTime local_time() const override;
 };
+
+// Local times as a count of seconds, for ordering and for stepping by
+// seconds or days. The count is naive (no time zone, no daylight saving),
+// as the panel's records are.
+std::int64_t naive_seconds(const LocalTime& t);
+LocalTime from_naive_seconds(std::int64_t seconds);
+
+// True when the fields name a real date and time of day.
+bool valid_local_time(const LocalTime& t);
 
 }

@@ -1,11 +1,10 @@
 #include "platform/settings_store.h"
 
+#include "platform/durable_file.h"
+
 #include <cstdio>
 #include <fstream>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace halcyr::platform {
 
@@ -51,25 +50,10 @@ bool SettingsStore::save(const std::string& name, std::uint8_t value)
     m_values[name] = value;
     std::error_code ec;
     fs::create_directories(m_file.parent_path(), ec);
-    fs::path temp = m_file;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [n, v] : m_values)
-            out << n << '=' << static_cast<unsigned>(v) << '\n';
-        out.flush();
-        if (!out)
-            return false;
-    }
-    int fd = ::open(temp.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    fs::rename(temp, m_file, ec);
-    return !ec;
+    std::string text;
+    for (const auto& [n, v] : m_values)
+        text += n + '=' + std::to_string(v) + '\n';
+    return replace_file(m_file, text).ok;
 }
 
 }

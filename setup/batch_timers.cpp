@@ -84,14 +84,30 @@ std::optional<BatchTimerEdit> batch_timer_edit(int button_id)
     }
 }
 
+std::span<const BatchButton> batch_buttons()
+{
+    static constexpr BatchButton kButtons[] = {
+        { batch_button::hi_heat, "HI HEAT", { 7, 55, 117, 80 }, false },
+        { batch_button::lo_heat, "LO HEAT", { 7, 140, 117, 165 }, false },
+        { batch_button::dry, "DRY", { 5, 110, 115, 165 }, false },
+        { batch_button::cool, "COOL", { 138, 110, 248, 165 }, true },
+        { batch_button::unload, "UNLOAD", { 273, 110, 383, 165 }, true },
+    };
+    return kButtons;
+}
+
+bool batch_heat_pair_shown(const link::StatusImage& image)
+{
+    switch (image.drying_mode()) {
+    case 0: return false;
+    case 3: return true;
+    default: return image.dual_plenum();
+    }
+}
+
 std::vector<ButtonShown> batch_button_visibility(const link::StatusImage& image)
 {
-    bool heat_pair;
-    switch (image.drying_mode()) {
-    case 0: heat_pair = false; break;
-    case 3: heat_pair = true; break;
-    default: heat_pair = image.dual_plenum(); break;
-    }
+    const bool heat_pair = batch_heat_pair_shown(image);
     return {
         { batch_button::hi_heat, heat_pair },
         { batch_button::lo_heat, heat_pair },
@@ -109,8 +125,8 @@ void paint_batch_timers(gfx::Canvas& canvas, const link::StatusImage& image)
 {
     canvas.fill_rect({ 0, 0, 400, 205 }, gfx::colors::black);
 
-    const bool dual = image.dual_plenum();
-    if (dual) {
+    const bool two_rows = batch_heat_pair_shown(image);
+    if (two_rows) {
         running_time(canvas, image.dry_timer(), { 0, 20, 70, 60 }, { 75, 30, 150, 60 }, kSmallMinutes, kSmallSeconds, kDryOlive);
         running_time(canvas, image.lo_heat_dry_timer(), { 0, 107, 70, 147 }, { 75, 117, 150, 147 }, kSmallMinutes,
             kSmallSeconds, kDryOlive);
@@ -135,7 +151,7 @@ void paint_batch_timers(gfx::Canvas& canvas, const link::StatusImage& image)
     canvas.draw_line({ 126, 0 }, { 126, 170 }, 3, gfx::colors::line_grey);
     canvas.draw_line({ 259, 0 }, { 259, 170 }, 3, gfx::colors::line_grey);
     canvas.draw_line({ 0, 20 }, { 400, 20 }, 1, gfx::colors::line_grey);
-    if (dual) {
+    if (two_rows) {
         canvas.draw_line({ 0, 87 }, { 126, 87 }, 3, gfx::colors::line_grey);
         canvas.draw_line({ 0, 107 }, { 126, 107 }, 1, gfx::colors::line_grey);
     }

@@ -33,15 +33,30 @@ struct BatchTimerEdit {
 // What a button's press edits; nothing for an unknown button.
 std::optional<BatchTimerEdit> batch_timer_edit(int button_id);
 
-// update_batch_buttons: HI HEAT and LO HEAT against DRY by drying mode and
-// dual plenum.
+struct BatchButton {
+    int id;
+    const char* text;
+    gfx::Rect place; // in the view's client area
+    bool initially_shown;
+};
+
+// The five stage buttons; HI HEAT and LO HEAT take the place of DRY.
+std::span<const BatchButton> batch_buttons();
+
+// HI HEAT and LO HEAT show (in place of DRY) with dual plenum, and in
+// drying mode 3 whatever the dual plenum bit says; never in mode 0.
+bool batch_heat_pair_shown(const link::StatusImage& image);
+
+// update_batch_buttons: HI HEAT and LO HEAT against DRY.
 std::vector<ButtonShown> batch_button_visibility(const link::StatusImage& image);
 
 // The first column shows the averaging notice instead of the dry stage's
 // running time.
 bool batch_averaging_notice(const link::StatusImage& image);
 
-// The whole client area, black background first.
+// The whole client area, black background first. While HI HEAT and LO HEAT
+// show, the first column holds the high and low heat timers in two rows
+// around them, so no figure lies under a button.
 void paint_batch_timers(gfx::Canvas& canvas, const link::StatusImage& image);
 
 // A stage timer the operator can reload by holding its button.

@@ -3,6 +3,7 @@
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
+#include "platform/qt/program_start.h"
 #include "platform/settings_store.h"
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
@@ -10,10 +11,10 @@
 #include "shell/program.h"
 #include "shell/single_instance.h"
 #include "shell/status_link_listener.h"
+#include "warnings/history_store.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,10 +61,14 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
     shell::QtPromptsHolder prompts;
 
+    warnings::HistoryStore history(paths, clock);
+    if (platform::FileResult made = history.create(); !made.ok)
+        std::fprintf(stderr, "HalcyrDryer: shutdown history: %s\n", made.error.c_str());
+
     shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings,
-        [](link::WarningPair w) {
-            // FIXME: the shutdown history stores it; until then it is logged.
-            std::fprintf(stderr, "shutdown history: warning %02X%02X recorded\n", w.node_id, w.warning_id);
+        [&history](link::WarningPair w) {
+            if (platform::FileResult r = history.record_warning(w.node_id, w.warning_id); !r.ok)
+                std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
         } };
     shell::MainWindow window(context);
     listener.attach(&window);
@@ -73,11 +78,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "HalcyrDryer: %s; the link will show as lost\n", link.error().c_str());
     window.start_timers();
 
-    QString platform_name = QGuiApplication::platformName();
-    if (options->fullscreen || platform_name == QLatin1String("eglfs") || platform_name == QLatin1String("linuxfb"))
-        window.showFullScreen();
-    else
-        window.show();
+    ui::show_main_window(window, options->fullscreen);
     window.raise();
     window.activateWindow();
     QObject::connect(&instance, &shell::SingleInstance::raise_requested, &window, [&window] {
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
         window.activateWindow();
     });
 
-    shell::start_automation_and_screenshot(window, *options);
+    ui::start_automation_and_screenshot(window, *options, "HalcyrDryer");
 
     int code = app.exec();
     listener.attach(nullptr);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/prompts.h"
-#include "shell/main_window.h"
-#include "shell/options.h"
 
 #include <memory>
+
+class QWidget;
 
 namespace halcyr::shell {
 
@@ -20,8 +20,5 @@ public:
 private:
     std::unique_ptr<platform::Prompts> m_prompts;
 };
-
-// The automation socket and the start-up screenshot, as the options ask.
-void start_automation_and_screenshot(MainWindow& window, const Options& options);
 
 }

@@ -17,7 +17,11 @@ namespace {
 
 constexpr std::size_t kClockSize = 5;
 
-constexpr std::uint8_t kPrintSummary = 0x20; // byte 219
+constexpr std::uint8_t kPrintSummary = 0x20;    // byte 219
+constexpr std::uint8_t kPrinterDisabled = 0x40; // byte 217
+constexpr std::uint8_t kLoggerOn = 0x01;        // byte 289
+// Replies that still show a print request before the board clears it.
+constexpr int kPrintReplies = 1;
 constexpr std::uint8_t kRestoreSettings = 0x01; // byte 266
 constexpr std::uint8_t kSaveSettings = 0x02;    // byte 266
 constexpr std::uint8_t kKnobPushToggle = 0x80;  // byte 159
@@ -86,6 +90,7 @@ void Board::apply_item(const ParameterItem& item)
     }
 
     std::uint8_t knob_before = m_image[off::meter_roll_knob];
+    const link::ImageBytes before = m_image;
     std::copy_n(item.bytes.begin(), item.count, m_image.begin() + item.id);
 
     if (item.id == off::panel_clock && item.count == kClockSize) {
@@ -102,9 +107,13 @@ void Board::apply_item(const ParameterItem& item)
     }
 
     if (covers(item, off::printer_commands + 1) && (m_image[off::printer_commands + 1] & kPrintSummary)) {
-        m_log("print summary");
-        m_image[off::printer_commands + 1] &= static_cast<std::uint8_t>(~kPrintSummary);
+        // The bit stays set while the board prints and clears in a later
+        // reply, as the panel sees it on the real board.
+        m_log("printing moisture control summary");
+        m_print_replies_left = kPrintReplies;
     }
+
+    report_printer_and_logger(before);
 
     if (covers(item, off::counter_commands) && (m_image[off::counter_commands] & 0x08)) {
         // The byte is echoed as sent; the counter stays at 0 for as long as
@@ -122,6 +131,30 @@ void Board::apply_item(const ParameterItem& item)
         if (commands & kRestoreSettings)
             restore_settings();
     }
+}
+
+// One line for each printer or data logger setting the panel changed, so a
+// run shows what the screens sent.
+void Board::report_printer_and_logger(const link::ImageBytes& before)
+{
+    auto changed = [&](std::size_t at, std::uint8_t mask) { return ((before[at] ^ m_image[at]) & mask) != 0; };
+    if (changed(off::data_logger_flags, kLoggerOn))
+        m_log(m_image[off::data_logger_flags] & kLoggerOn ? "data logger on" : "data logger off");
+    if (changed(off::printer_options + 1, kPrinterDisabled))
+        m_log(m_image[off::printer_options + 1] & kPrinterDisabled ? "printer disabled" : "printer enabled");
+    if (changed(off::printer_grain_type, 0xFF)) {
+        static constexpr const char* kGrains[] = { "corn", "wheat", "soybeans", "rice" };
+        const std::uint8_t grain = m_image[off::printer_grain_type];
+        m_log(std::string("printer grain type ") + (grain >= 1 && grain <= 4 ? kGrains[grain - 1] : std::to_string(grain).c_str()));
+    }
+    if (changed(off::printer_bin_number, 0xFF))
+        m_log("printer bin number " + std::to_string(m_image[off::printer_bin_number]));
+}
+
+void Board::reply_sent()
+{
+    if (m_print_replies_left > 0 && --m_print_replies_left == 0)
+        m_image[off::printer_commands + 1] &= static_cast<std::uint8_t>(~kPrintSummary);
 }
 
 ReplyBytes Board::reply() const

@@ -38,6 +38,9 @@ public:
 
     // The 300 image bytes and their CRC, low byte first.
     ReplyBytes reply() const;
+    // After each reply that went out: a print request clears once the
+    // panel has seen it set.
+    void reply_sent();
 
     // The settings snapshot behind the save and restore commands. With a
     // state file the snapshot is also written there, and read back at start.
@@ -60,6 +63,7 @@ public:
 
 private:
     void apply_item(const ParameterItem& item);
+    void report_printer_and_logger(const link::ImageBytes& before);
     link::ImageBytes snapshot() const;
     bool write_state_file(const link::ImageBytes& snapshot, std::string* error) const;
 
@@ -68,6 +72,7 @@ private:
     std::optional<PanelClock> m_clock;
     std::optional<link::ImageBytes> m_saved;
     std::string m_state_file;
+    int m_print_replies_left = 0;
 };
 
 }

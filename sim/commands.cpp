@@ -415,7 +415,13 @@ the offset its id names and reported back from then on; items for bytes that
 are no parameter are ignored and logged. Besides:
   53 (5 bytes)         the panel clock; kept, shown by clock and dump.
   218/219              bit 5 of byte 219 prints the moisture control summary
-                       (logged "print summary"); the bit is not kept.
+                       (logged "printing moisture control summary"); the
+                       reply to the request still shows the bit, the next
+                       one shows it clear.
+  289, 216/217, 203, 202
+                       the data logger switch (byte 289 bit 0), printer
+                       disabled (byte 217 bit 6), grain type and bin number:
+                       taken as sent, each change logged ("data logger on").
   266                  bit 1 saves all settings (not the running timers, the
                        knob block or the command bytes), bit 0 restores them;
                        neither bit is kept. Before any save, a restore brings

@@ -142,6 +142,7 @@ void Simulator::send_reply()
     }
     ++m_stats.replies;
     m_output.insert(m_output.end(), reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(size));
+    m_board.reply_sent();
 }
 
 void Simulator::release_due_node_replies(Millis now)

@@ -18,6 +18,12 @@ using gfx::TextStyle;
 using gfx::VAlign;
 
 constexpr gfx::Color kPenGrey { 175, 175, 175 };
+
+// The right edge of what the window shows of the picture: its client area
+// inside the edge.
+constexpr int kVisibleRight = 236;
+// "AUTO CENTER" needs about 71 % of its width in the status list.
+constexpr int kListNarrowest = 65;
 constexpr gfx::Color kBatchLabelBlue { 0, 0, 150 };
 constexpr gfx::Color kBatchValueGreen { 0, 250, 0 };
 
@@ -289,8 +295,12 @@ void texts_single_or_kv(gfx::Canvas& canvas, const link::StatusImage& image, boo
     if (long_bracket)
         pen_line(canvas, { 170, 355 }, { 178, 355 });
 
+    // The list runs up to the window's edge, so its lines are fitted to the
+    // part that shows and may narrow further than other texts do.
     auto line = [&](int top, std::string_view text, gfx::Color color) {
-        canvas.draw_text({ 180, top, 250, top + 20 }, text, style(12, 500, color));
+        TextStyle narrowed = style(12, 500, color);
+        narrowed.narrowest_percent = kListNarrowest;
+        canvas.draw_text({ 180, top, kVisibleRight, top + 20 }, text, narrowed);
     };
     if (!kv)
         line(280, mode_name(image), colors::green);

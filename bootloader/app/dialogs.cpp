@@ -17,19 +17,18 @@ QFont dialog_font(int pixels, bool bold = false)
     return f;
 }
 
-void shape(QDialog* d, int id, const QString& title, QSize size)
+// A bootloader dialog is named and numbered by its template id and opens
+// centred over its owner.
+ui::PanelDialogShape shape(int id, const QString& title, QSize client_size)
 {
-    ui::set_control_id(d, id);
-    d->setObjectName(QStringLiteral("DIALOG_%1").arg(id));
-    d->setWindowTitle(title);
-    d->setFixedSize(size);
+    return { QStringLiteral("DIALOG_%1").arg(id), id, title, client_size };
+}
+
+// Modal, in the bootloader's face.
+void prepare(ui::PanelDialog* d)
+{
     d->setModal(true);
     d->setFont(dialog_font(14));
-    // Centred over the main window, as every dialog of the panel.
-    if (QWidget* owner = d->parentWidget()) {
-        QPoint centre = owner->mapToGlobal(owner->rect().center());
-        d->move(centre.x() - size.width() / 2, std::max(0, centre.y() - size.height() / 2));
-    }
 }
 
 }
@@ -63,55 +62,69 @@ void set_lines(QListWidget* list, const std::vector<std::string>& lines)
         list->addItem(QString::fromStdString(l));
 }
 
-StartupDialog::StartupDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+// It has no title: a bare box everywhere.
+StartupDialog::StartupDialog(QWidget* parent)
+    : PanelDialog(shape(103, QString(), QSize(300, 300)), parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    shape(this, 103, QString(), QSize(300, 300));
+    prepare(this);
     setStyleSheet(QStringLiteral("QDialog { background: white; border: 2px solid #33475b; }"));
-    auto* picture = new QLabel(this);
+    auto* picture = new QLabel(client());
     picture->setPixmap(resources::BitmapStore::instance().bootloader_pixmap(113));
     picture->setGeometry(30, 15, 240, 160);
-    auto* version = new QLabel(QStringLiteral("Bootloader Version 2.01"), this);
+    auto* version = new QLabel(QStringLiteral("Bootloader Version 2.01"), client());
     version->setFont(dialog_font(18, true));
     version->setAlignment(Qt::AlignCenter);
     version->setGeometry(10, 185, 280, 30);
-    auto* ok = make_button(this, 1017, QStringLiteral("OK"), QRect(50, 225, 200, 60));
+    auto* ok = make_button(client(), 1017, QStringLiteral("OK"), QRect(50, 225, 200, 60));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-ScanDialog::ScanDialog(QWidget* parent) : QDialog(parent)
+ScanDialog::ScanDialog(QWidget* parent)
+    : PanelDialog(shape(105, QStringLiteral(" SCANNING NETWORK..."), QSize(620, 440)), parent)
 {
-    shape(this, 105, QStringLiteral(" SCANNING NETWORK..."), QSize(620, 440));
-    log = make_list(this, 1002, QRect(10, 10, 600, 350));
-    exit_button = make_button(this, 1003, QStringLiteral("EXIT"), QRect(10, 375, 200, 50));
-    scan_again = make_button(this, 1004, QStringLiteral("SCAN AGAIN"), QRect(410, 375, 200, 50));
+    prepare(this);
+    log = make_list(client(), 1002, QRect(10, 10, 600, 350));
+    exit_button = make_button(client(), 1003, QStringLiteral("EXIT"), QRect(10, 375, 200, 50));
+    scan_again = make_button(client(), 1004, QStringLiteral("SCAN AGAIN"), QRect(410, 375, 200, 50));
 }
 
-ProgramDialog::ProgramDialog(QWidget* parent) : QDialog(parent)
+ProgramDialog::ProgramDialog(QWidget* parent)
+    : PanelDialog(shape(106, QStringLiteral(" SELECT DRYER PROGRAM..."), QSize(460, 400)), parent)
 {
-    shape(this, 106, QStringLiteral(" SELECT DRYER PROGRAM..."), QSize(460, 400));
-    folders = make_list(this, 1004, QRect(10, 10, 240, 380));
+    prepare(this);
+    folders = make_list(client(), 1004, QRect(10, 10, 240, 380));
     folders->setFont(dialog_font(16, true));
-    up = make_button(this, 1006, QStringLiteral("MOVE UP"), QRect(260, 10, 190, 60));
-    down = make_button(this, 1007, QStringLiteral("MOVE DOWN"), QRect(260, 80, 190, 60));
-    accept_button = make_button(this, 1005, QStringLiteral("ACCEPT / EXIT"), QRect(260, 330, 190, 60));
+    up = make_button(client(), 1006, QStringLiteral("MOVE UP"), QRect(260, 10, 190, 60));
+    down = make_button(client(), 1007, QStringLiteral("MOVE DOWN"), QRect(260, 80, 190, 60));
+    accept_button = make_button(client(), 1005, QStringLiteral("ACCEPT / EXIT"), QRect(260, 330, 190, 60));
 }
 
-UploadDialog::UploadDialog(QWidget* parent) : QDialog(parent)
+// 456 high, so that with a caption bar it still fits the 480-line screen.
+UploadDialog::UploadDialog(QWidget* parent)
+    : PanelDialog(shape(107, QStringLiteral(" UPLOAD PROGRESS..."), QSize(630, 456)), parent)
 {
-    shape(this, 107, QStringLiteral(" UPLOAD PROGRESS..."), QSize(630, 460));
-    log = make_list(this, 1006, QRect(10, 10, 610, 300));
-    nodes = make_list(this, 1009, QRect(10, 320, 300, 130));
-    exit_button = make_button(this, 1007, QStringLiteral("EXIT"), QRect(420, 400, 200, 50));
-    start = make_button(this, 1008, QStringLiteral("START UPLOAD"), QRect(420, 340, 200, 50));
+    prepare(this);
+    log = make_list(client(), 1006, QRect(10, 10, 610, 300));
+    nodes = make_list(client(), 1009, QRect(10, 320, 300, 130));
+    exit_button = make_button(client(), 1007, QStringLiteral("EXIT"), QRect(420, 400, 200, 50));
+    start = make_button(client(), 1008, QStringLiteral("START UPLOAD"), QRect(420, 340, 200, 50));
     start->hide();
+    connect(exit_button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-WarningDialog::WarningDialog(QWidget* parent, const std::vector<std::string>& lines) : QDialog(parent)
+void UploadDialog::reject()
 {
-    shape(this, 108, QStringLiteral(" Warning / Error Messages"), QSize(620, 300));
-    auto* list = make_list(this, 1009, QRect(10, 10, 600, 210));
+    if (!may_close || may_close())
+        QDialog::reject();
+}
+
+WarningDialog::WarningDialog(QWidget* parent, const std::vector<std::string>& lines)
+    : PanelDialog(shape(108, QStringLiteral(" Warning / Error Messages"), QSize(620, 300)), parent)
+{
+    prepare(this);
+    auto* list = make_list(client(), 1009, QRect(10, 10, 600, 210));
     set_lines(list, lines);
-    auto* ok = make_button(this, 1015, QStringLiteral("OK / EXIT"), QRect(210, 235, 200, 50));
+    auto* ok = make_button(client(), 1015, QStringLiteral("OK / EXIT"), QRect(210, 235, 200, 50));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

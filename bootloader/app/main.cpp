@@ -2,14 +2,12 @@
 #include "bootloader/bootloader_core.h"
 #include "bootloader/options.h"
 #include "platform/panel_paths.h"
-#include "platform/qt/automation_server.h"
+#include "platform/qt/program_start.h"
 #include "platform/qt/qt_prompts.h"
-#include "platform/qt/screenshot.h"
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -46,11 +44,7 @@ int main(int argc, char** argv)
         window.arm_problem_word(*explanation);
 
     bool port_open = window.open_port(options->port, &error);
-    QString platform_name = QGuiApplication::platformName();
-    if (platform_name == QLatin1String("eglfs") || platform_name == QLatin1String("linuxfb"))
-        window.showFullScreen();
-    else
-        window.show();
+    ui::show_main_window(window);
     if (!port_open) {
         // Asked from the event loop, so automation and the screenshot are
         // already up while the box waits; the bootloader carries on after it.
@@ -61,25 +55,6 @@ int main(int argc, char** argv)
     }
     window.start();
 
-    if (options->automation_socket) {
-        auto* server = new ui::AutomationServer(&window, &window);
-        QString why;
-        if (!server->start(QString::fromStdString(*options->automation_socket), &why))
-            std::fprintf(stderr, "bootloader: automation socket: %s\n", qPrintable(why));
-    }
-    if (options->screenshot) {
-        QString path = QString::fromStdString(*options->screenshot);
-        QTimer::singleShot(options->screenshot_delay_ms, &window, [&window, path] {
-            QString why;
-            if (ui::save_screenshot(&window, path, &why)) {
-                std::printf("%s\n", qPrintable(path));
-                std::fflush(stdout);
-                QApplication::exit(0);
-            } else {
-                std::fprintf(stderr, "bootloader: screenshot: %s\n", qPrintable(why));
-                QApplication::exit(1);
-            }
-        });
-    }
+    ui::start_automation_and_screenshot(window, *options, "bootloader");
     return app.exec();
 }

@@ -233,10 +233,7 @@ void MainWindow::start_upload()
     m_upload_log = dialog.log;
     set_lines(dialog.nodes, m_core.nodes_to_program_lines());
     connect(dialog.start, &QPushButton::clicked, this, [this] { m_core.start_upload(); });
-    connect(dialog.exit_button, &QPushButton::clicked, &dialog, [this, &dialog] {
-        m_core.stop_upload();
-        dialog.reject();
-    });
+    dialog.may_close = [this] { return m_core.leave_upload(); };
     QTimer::singleShot(0, dialog.start, &QPushButton::click);
     dialog.exec();
     m_core.stop_upload();

@@ -1,6 +1,7 @@
 #include "platform/qt/automation_commands.h"
 
 #include "platform/qt/controls.h"
+#include "platform/qt/panel_dialog.h"
 #include "platform/qt/panel_window.h"
 #include "platform/qt/qt_prompts.h"
 #include "platform/qt/screenshot.h"
@@ -322,13 +323,20 @@ QString AutomationCommands::text(const QString& id_text) const
 
 QString AutomationCommands::texts(const QString& name) const
 {
-    // What the operator reads in a panel window: the texts of its last paint.
-    for (PanelWindow* panel : m_main_window->findChildren<PanelWindow*>(name)) {
+    // What the operator reads in a panel window or an open panel dialog:
+    // the texts of its last paint, a dialog's drawn caption first.
+    auto answer = [](const QStringList& texts) {
         QStringList shown;
-        for (const QString& t : panel->drawn_texts())
+        for (const QString& t : texts)
             shown << quoted(t);
         return ok(shown.join(QLatin1Char(' ')));
-    }
+    };
+    for (PanelWindow* panel : m_main_window->findChildren<PanelWindow*>(name))
+        return answer(panel->drawn_texts());
+    const QList<QWidget*> dialogs = stacked_dialogs(m_main_window);
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (auto* dialog = qobject_cast<PanelDialog*>(*it); dialog && dialog->objectName() == name)
+            return answer(dialog->drawn_texts());
     return error(QStringLiteral("no window %1").arg(name));
 }
 

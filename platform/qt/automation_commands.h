@@ -24,6 +24,8 @@ namespace halcyr::ui {
 //   prompt            the open message box: ok "caption" "text", or ok none
 //   shot PATH         save a PNG of the screen: ok PATH
 //   text ID           a control's text: ok "text" (list entries joined by \n)
+//   texts WINDOW      what a panel window or an open panel dialog drew at its
+//                     last paint: ok "text" "text" ..., a drawn caption first
 //   help              the list of commands
 //
 // Texts in answers are quoted, with \\ \" \n \r and \t escaped.

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QVector>
 
+#include <algorithm>
+
 namespace halcyr::gfx {
 
 namespace {
@@ -116,11 +118,11 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QFont font = panel_font(style.font);
     // Our face runs a little wider than the panel's: a one-line text that
-    // would overrun its rectangle is narrowed to fit, down to 85 %.
+    // would overrun its rectangle is narrowed to fit, as far as the style lets.
     if (!style.wrap && r.width() > 0) {
         const int advance = QFontMetrics(font).horizontalAdvance(qtext);
         if (advance > r.width())
-            font.setStretch(std::max(85, r.width() * 100 / advance));
+            font.setStretch(std::max(std::clamp(style.narrowest_percent, 1, 100), r.width() * 100 / advance));
     }
     m_painter.setFont(font);
     m_painter.setPen(to_qcolor(style.color));

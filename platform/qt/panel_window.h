@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/qt/caption_bar.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -23,8 +24,8 @@ struct PanelWindowShape {
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kEdge = 2;
-    static constexpr int kCaptionHeight = 18;
+    static constexpr int kEdge = kFrameEdge;
+    static constexpr int kCaptionHeight = ui::kCaptionHeight;
 
     PanelWindow(const PanelWindowShape& shape, QWidget* parent);
 

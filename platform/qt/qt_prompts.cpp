@@ -1,13 +1,13 @@
 #include "platform/qt/qt_prompts.h"
 
+#include "platform/qt/caption_bar.h"
 #include "platform/qt/painter_canvas.h"
-#include "platform/qt/panel_window.h"
+#include "platform/qt/panel_dialog.h"
 #include "platform/qt/window_stack.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kPromptTextProperty = "prompt_text";
 constexpr gfx::Font kTextFont { 16, 400 };
-constexpr gfx::Font kCaptionFont { 14, 700 };
 // Space left between a full-width box and the edges of the screen.
 constexpr int kScreenMargin = 10;
 
@@ -72,14 +71,6 @@ PromptAnswer answer_of(QMessageBox::StandardButton button, PromptButtons buttons
     }
 }
 
-// Where a window of `size` goes so that it is centred on `area`; when it is
-// larger than the area it starts at the area's top left instead.
-QPoint centred_in(const QRect& area, const QSize& size)
-{
-    auto start = [](int from, int extent, int length) { return length >= extent ? from : from + (extent - length) / 2; };
-    return { start(area.left(), area.width(), size.width()), start(area.top(), area.height(), size.height()) };
-}
-
 class PanelMessageBox final : public QMessageBox {
 public:
     PanelMessageBox(QWidget* owner, QWidget* screen)
@@ -91,9 +82,10 @@ public:
         setFont(gfx::panel_font(kTextFont));
         setTextFormat(Qt::PlainText);
         // Without a window manager nobody else draws the caption; make room for it.
-        if (m_draws_caption)
-            setContentsMargins(PanelWindow::kEdge, PanelWindow::kEdge + PanelWindow::kCaptionHeight, PanelWindow::kEdge,
-                PanelWindow::kEdge);
+        if (m_draws_caption) {
+            setWindowFlag(Qt::FramelessWindowHint);
+            setContentsMargins(kFrameEdge, kFrameEdge + kCaptionHeight, kFrameEdge, kFrameEdge);
+        }
     }
 
 protected:
@@ -119,23 +111,14 @@ protected:
         if (!m_draws_caption)
             return;
         QPainter p(this);
-        p.setPen(QColor(64, 64, 64));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        QRect bar(PanelWindow::kEdge, PanelWindow::kEdge, width() - 2 * PanelWindow::kEdge, PanelWindow::kCaptionHeight);
-        QLinearGradient g(bar.topLeft(), bar.topRight());
-        g.setColorAt(0, QColor(0, 40, 110));
-        g.setColorAt(1, QColor(40, 110, 190));
-        p.fillRect(bar, g);
-        p.setPen(Qt::white);
-        p.setFont(gfx::panel_font(kCaptionFont));
-        p.drawText(bar.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, windowTitle());
+        paint_dialog_frame(p, size(), windowTitle());
     }
 
 private:
     void fit_and_place()
     {
         widen_to_fit_lines();
-        move(centred_in(screen_area(), frameGeometry().size()));
+        move(dialog_position(screen_area(), frameGeometry().size(), screen_area()));
     }
 
     // QMessageBox wraps any text wider than half the screen, which breaks

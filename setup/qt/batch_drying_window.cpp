@@ -8,33 +8,14 @@
 
 namespace halcyr::setup {
 
-namespace {
-
-struct StageButton {
-    int id;
-    const char* text;
-    QRect geometry;
-    bool initially_shown;
-};
-
-constexpr StageButton kButtons[] = {
-    { batch_button::hi_heat, "HI HEAT", { 7, 55, 110, 25 }, false },
-    { batch_button::lo_heat, "LO HEAT", { 7, 140, 110, 25 }, false },
-    { batch_button::dry, "DRY", { 5, 110, 110, 55 }, false },
-    { batch_button::cool, "COOL", { 138, 110, 110, 55 }, true },
-    { batch_button::unload, "UNLOAD", { 273, 110, 110, 55 }, true },
-};
-
-}
-
 BatchDryingWindow::BatchDryingWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent)
     : PanelWindow(shape, parent)
     , m_services(services)
 {
-    for (const StageButton& b : kButtons) {
+    for (const BatchButton& b : batch_buttons()) {
         auto* button = new QPushButton(QString::fromLatin1(b.text), client());
         ui::set_control_id(button, b.id);
-        button->setGeometry(b.geometry);
+        button->setGeometry(b.place.left, b.place.top, b.place.width(), b.place.height());
         button->setFocusPolicy(Qt::NoFocus);
         button->setVisible(b.initially_shown);
         connect(button, &QPushButton::pressed, this, [this, id = b.id] { m_presses_taken.remove(id); });
@@ -61,7 +42,7 @@ bool BatchDryingWindow::button_held(int button_id) const
 
 void BatchDryingWindow::take_presses_for_question()
 {
-    for (const StageButton& b : kButtons)
+    for (const BatchButton& b : batch_buttons())
         if (button_held(b.id))
             m_presses_taken.insert(b.id);
 }
@@ -70,7 +51,7 @@ void BatchDryingWindow::end_lifted_presses()
 {
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    for (const StageButton& b : kButtons)
+    for (const BatchButton& b : batch_buttons())
         if (auto* button = qobject_cast<QAbstractButton*>(ui::find_control(this, b.id)); button && button->isDown())
             button->setDown(false);
 }

@@ -155,33 +155,27 @@ void ExtendedSetupSelectionWindow::paint_client(gfx::Canvas&)
 }
 
 UserSettingsDialog::UserSettingsDialog(SetupContext services, QWidget* owner)
-    : QDialog(owner)
+    : PanelDialog({ QStringLiteral("USER_SETTINGS_DIALOG"), kDialogId, QStringLiteral("USER SETTINGS - 20"), kSize,
+                      kSetupDialogPlacement },
+          owner)
     , m_services(services)
 {
-    setObjectName(QStringLiteral("USER_SETTINGS_DIALOG"));
-    setWindowTitle(QStringLiteral("USER SETTINGS - 20"));
-    ui::set_control_id(this, kDialogId);
-    setFixedSize(kSize);
-
-    QPushButton* save = add_dialog_button(this, kSaveId, QStringLiteral("SAVE SETTINGS"), { 20, 150, 190, 56 }, 18);
+    QPushButton* save = add_dialog_button(client(), kSaveId, QStringLiteral("SAVE SETTINGS"), { 20, 150, 190, 56 }, 18);
     connect(save, &QPushButton::clicked, this, [this] {
         request_user_settings_command(m_services.link_state, UserSettingsCommand::Save);
         accept();
     });
-    QPushButton* restore = add_dialog_button(this, kRestoreId, QStringLiteral("RESTORE SETTINGS"), { 230, 150, 190, 56 }, 18);
+    QPushButton* restore = add_dialog_button(client(), kRestoreId, QStringLiteral("RESTORE SETTINGS"), { 230, 150, 190, 56 }, 18);
     connect(restore, &QPushButton::clicked, this, [this] {
         request_user_settings_command(m_services.link_state, UserSettingsCommand::Restore);
         accept();
     });
-    QPushButton* cancel = add_dialog_button(this, kCancelId, QStringLiteral("CANCEL"), { 150, 90, 140, 44 }, 18);
+    QPushButton* cancel = add_dialog_button(client(), kCancelId, QStringLiteral("CANCEL"), { 150, 90, 140, 44 }, 18);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    place_setup_dialog(*this, owner);
 }
 
-void UserSettingsDialog::paintEvent(QPaintEvent*)
+void UserSettingsDialog::paint_client(gfx::Canvas& canvas, QPainter&)
 {
-    QPainter p(this);
-    gfx::PainterCanvas canvas(p);
     const gfx::TextStyle note { { 16, 400 }, gfx::colors::black, gfx::HAlign::Left, gfx::VAlign::Top, true };
     canvas.draw_text({ 20, 15, 420, 50 }, kUserSettingsSaveNote, note);
     canvas.draw_text({ 20, 55, 420, 85 }, kUserSettingsRestoreNote, note);

@@ -4,8 +4,6 @@
 #include "setup/qt/setup_dialog.h"
 #include "setup/setup_menu.h"
 
-#include <QDialog>
-
 #include <functional>
 
 namespace halcyr::setup {
@@ -57,19 +55,19 @@ private:
 
 // USER SETTINGS (dialog 479): save the dryer's settings or restore the saved
 // ones, each a one-frame command.
-class UserSettingsDialog final : public QDialog {
+class UserSettingsDialog final : public ui::PanelDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 479;
     static constexpr int kSaveId = 2;
     static constexpr int kRestoreId = 3;
     static constexpr int kCancelId = 1287;
-    static constexpr QSize kSize { 440, 230 };
+    static constexpr QSize kSize { 440, 230 }; // the client area
 
     UserSettingsDialog(SetupContext services, QWidget* owner);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
 
 private:
     SetupContext m_services;

@@ -3,14 +3,13 @@
 #include "setup/qt/setup_dialog.h"
 #include "setup/temperature_editor.h"
 
-#include <QDialog>
 
 namespace halcyr::setup {
 
 // The temperature editor (dialog 101): a three-digit keypad with DELETE and
 // CLEAR, DEFAULT, ACCEPT and CANCEL over a TemperatureEditContext. Its only
 // effect is the request and pending flag of the context's target.
-class TemperatureEditorDialog final : public QDialog {
+class TemperatureEditorDialog final : public ui::PanelDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 101;
@@ -21,7 +20,7 @@ public:
     static constexpr int kCancelId = 1001;
     // Digit keys 1..9, 0.
     static constexpr int kDigitIds[10] = { 1003, 1007, 1008, 1004, 1009, 1011, 1005, 1010, 1012, 1002 };
-    static constexpr QSize kSize { 560, 340 };
+    static constexpr QSize kSize { 560, 340 }; // the client area
     static constexpr QRect kValueBox { QPoint(150, 40), QPoint(397, 109) };
 
     TemperatureEditorDialog(TemperatureEditContext& context, SetupContext services, QWidget* owner);
@@ -29,11 +28,10 @@ public:
     const TemperatureEditContext& context() const { return m_context; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
 
 private:
     void create_controls();
-    void accept_value();
 
     TemperatureEditContext& m_context;
     SetupContext m_services;

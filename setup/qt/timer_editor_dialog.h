@@ -3,14 +3,13 @@
 #include "setup/qt/setup_dialog.h"
 #include "setup/timer_editor.h"
 
-#include <QDialog>
 
 namespace halcyr::setup {
 
 // The minutes:seconds editor (dialog 165): two keypads, DEFAULT, ACCEPT
 // and CANCEL over a TimerEditContext. Its only effect is the request and
 // pending flag of the context's target.
-class TimerEditorDialog final : public QDialog {
+class TimerEditorDialog final : public ui::PanelDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 165;
@@ -22,7 +21,7 @@ public:
     // Digit keys 1..9, 0.
     static constexpr int kMinutesDigitIds[10] = { 1068, 1071, 1072, 1069, 1074, 1076, 1070, 1075, 1077, 1046 };
     static constexpr int kSecondsDigitIds[10] = { 1079, 1082, 1083, 1080, 1085, 1087, 1081, 1086, 1088, 1078 };
-    static constexpr QSize kSize { 600, 340 };
+    static constexpr QSize kSize { 600, 340 }; // the client area
     static constexpr QRect kValueBox { QPoint(150, 40), QPoint(397, 109) };
 
     TimerEditorDialog(TimerEditContext& context, SetupContext services, QWidget* owner);
@@ -30,12 +29,11 @@ public:
     const TimerEditContext& context() const { return m_context; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
 
 private:
     void create_controls();
     void create_keypad(TimerField field, int left, const int (&digit_ids)[10], int delete_id);
-    void accept_value();
 
     TimerEditContext& m_context;
     SetupContext m_services;

@@ -5,6 +5,7 @@
 #include "panel_process.h"
 #include "sim_process.h"
 #include "status/status_bar.h"
+#include "warnings/history_store.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ namespace halcyr::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::size_t count_of(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-        ++n;
-    return n;
-}
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
@@ -114,7 +107,13 @@ TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
     EXPECT_TRUE(titled);
 
     std::this_thread::sleep_for(2s); // many more images with the same warning
-    EXPECT_EQ(count_of(m_panel.log(), "warning 0E05 recorded"), 1u) << m_panel.log();
+    warnings::HistoryList recorded
+        = warnings::read_history_file(std::filesystem::path(m_panel.root()) / "Hard Disk" / "ShutdownHistoryDB", warnings::HistoryOrder::ByTime);
+    ASSERT_TRUE(recorded.ok()) << recorded.error;
+    ASSERT_EQ(recorded.entries.size(), 1u) << m_panel.log();
+    EXPECT_EQ(recorded.entries[0].text, "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED");
+    EXPECT_EQ(recorded.entries[0].node_id, 14);
+    EXPECT_EQ(recorded.entries[0].warning_id, 5);
 
     ASSERT_EQ(m_sim.command("clear-warning").substr(0, 2), "ok");
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("WARNING_WINDOW"); }, 5s));

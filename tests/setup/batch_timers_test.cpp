@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace halcyr::setup {
@@ -146,6 +147,56 @@ TEST(BatchPaint, AveragingNoticeReplacesTheDryRunningTime)
         EXPECT_FALSE(batch_averaging_notice(broken));
         EXPECT_EQ((texts(broken)[{ 0, 15 }]), "5");
     }
+}
+
+TEST(BatchPaint, ModeThreeWithoutDualPlenumShowsBothHeatRowsAroundTheirButtons)
+{
+    link::StatusImage image = staged(false);
+    image.bytes()[off::drying_mode] = 3;
+    auto t = texts(image);
+    EXPECT_EQ((t[{ 0, 20 }]), "5");
+    EXPECT_EQ((t[{ 0, 107 }]), "12");
+    EXPECT_EQ((t[{ 0, 87 }]), "45 Min 05 Sec");
+    EXPECT_FALSE(t.contains({ 0, 15 })) << "no large dry figures under HI HEAT";
+}
+
+// Where a text's ink can be: every text here is on one line, top-aligned,
+// from its aligned side at most 0.6 of the font height per character wide
+// (the face's figures are about 0.48), inside its rectangle.
+gfx::Rect ink(const gfx::RecordingCanvas::Text& t)
+{
+    const int width = std::min(t.rect.width(), static_cast<int>(t.text.size()) * t.style.font.height * 6 / 10);
+    int left = t.rect.left;
+    if (t.style.h_align == gfx::HAlign::Right)
+        left = t.rect.right - width;
+    else if (t.style.h_align == gfx::HAlign::Center)
+        left = t.rect.left + (t.rect.width() - width) / 2;
+    return { left, t.rect.top, left + width, t.rect.top + t.style.font.height };
+}
+
+bool overlap(gfx::Rect a, gfx::Rect b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
+
+TEST(BatchPaint, NoFigureLiesUnderAVisibleButtonInAnyMode)
+{
+    for (std::uint8_t mode : { 0, 1, 2, 3 })
+        for (std::uint8_t options : { 0x00, 0x02, 0x40 }) {
+            SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " option_flags " << int(options));
+            link::StatusImage image = staged(false);
+            image.bytes()[off::drying_mode] = mode;
+            image.bytes()[off::option_flags] = options;
+            image.bytes()[off::mc_scheme] = 0x0E; // with bit 6 of the options: the averaging notice
+            std::map<int, bool> shown;
+            for (const ButtonShown& b : batch_button_visibility(image))
+                shown[b.id] = b.shown;
+            gfx::RecordingCanvas canvas;
+            paint_batch_timers(canvas, image);
+            for (const BatchButton& button : batch_buttons()) {
+                if (!shown.contains(button.id) ? !button.initially_shown : !shown[button.id])
+                    continue;
+                for (const auto& text : canvas.texts())
+                    EXPECT_FALSE(overlap(ink(text), button.place)) << '"' << text.text << "\" under " << button.text;
+            }
+        }
 }
 
 class BatchReload : public testing::LinkFixture {};

@@ -70,7 +70,7 @@ TEST_F(BoardTest, EveryParameterThePanelSendsIsTaken)
         for (std::size_t i = 0; i < row.count; ++i)
             EXPECT_EQ(m_image[row.id + i], 0x44) << "byte " << row.id + i;
     }
-    EXPECT_TRUE(m_log.empty());
+    EXPECT_FALSE(logged("ignored"));
 }
 
 TEST_F(BoardTest, ItemsForReportedOnlyBytesAreIgnored)
@@ -180,14 +180,34 @@ TEST_F(BoardTest, KnobBlockKeepsThePushToggle)
     EXPECT_EQ(m_image[162], 33);
 }
 
-TEST_F(BoardTest, PrintSummaryIsACommandNotASetting)
+TEST_F(BoardTest, APrintRequestIsLoggedOnceAndClearsAfterTheNextReply)
 {
     apply({ item(off::printer_commands, { 0x00, 0x21 }) });
-    EXPECT_TRUE(logged("print summary"));
+    EXPECT_EQ(m_log, (std::vector<std::string> { "printing moisture control summary" }));
+    EXPECT_EQ(m_board.reply()[off::printer_commands + 1], 0x21) << "the reply to the request still shows it";
+    m_board.reply_sent();
+    EXPECT_EQ(m_board.reply()[off::printer_commands + 1], 0x01) << "a later reply shows it done, the other bits kept";
+    m_board.reply_sent();
     EXPECT_EQ(m_image[off::printer_commands + 1], 0x01);
+
     m_log.clear();
     apply({ item(off::printer_commands, { 0x00, 0x01 }) });
-    EXPECT_FALSE(logged("print summary"));
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(BoardTest, PrinterAndLoggerSettingsAreTakenAndTold)
+{
+    apply({ item(off::data_logger_flags, { 0x01 }), item(off::printer_options, { 0x00, 0x40 }), item(off::printer_grain_type, { 3 }),
+        item(off::printer_bin_number, { 42 }) });
+    EXPECT_EQ(m_image[off::data_logger_flags], 0x01);
+    EXPECT_EQ(m_image[off::printer_options + 1], 0x40);
+    EXPECT_EQ(m_image[off::printer_grain_type], 3);
+    EXPECT_EQ(m_image[off::printer_bin_number], 42);
+    EXPECT_EQ(m_log, (std::vector<std::string> { "data logger on", "printer disabled", "printer grain type soybeans", "printer bin number 42" }));
+
+    m_log.clear();
+    apply({ item(off::data_logger_flags, { 0x00 }), item(off::printer_options, { 0x00, 0x00 }), item(off::printer_bin_number, { 42 }) });
+    EXPECT_EQ(m_log, (std::vector<std::string> { "data logger off", "printer enabled" })) << "an unchanged bin number is not told";
 }
 
 TEST_F(BoardTest, ReplyIsTheImageAndItsCrc)

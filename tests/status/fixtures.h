@@ -40,6 +40,13 @@ public:
         m_image.bytes()[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
         return *this;
     }
+    // High byte first, as the board sends most 16-bit fields.
+    ImageBuilder& be16(std::size_t at, int value)
+    {
+        m_image.bytes()[at] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        m_image.bytes()[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
+        return *this;
+    }
     ImageBuilder& min_sec(std::size_t at, int minutes, int seconds)
     {
         m_image.bytes()[at] = static_cast<std::uint8_t>(minutes);

@@ -58,11 +58,6 @@ constexpr std::uint8_t kAutomatic = 0x80, kOneSpeed = 0x40;
 
 const std::string kDeg = "\u00B0";
 
-void be16(ImageBuilder& b, std::size_t at, int value)
-{
-    b.byte(at, static_cast<std::uint8_t>((value >> 8) & 0xFF)).byte(at + 1, static_cast<std::uint8_t>(value & 0xFF));
-}
-
 RecordingCanvas paint(const link::StatusImage& image, bool metric = false, const PictureAnimation& animation = {})
 {
     RecordingCanvas canvas;
@@ -382,7 +377,7 @@ TEST(StatusList, ModeNameIsLineA)
         const auto line = drawn_at(canvas, { 180, 280 });
         ASSERT_TRUE(line);
         EXPECT_EQ(line->text, c.text);
-        EXPECT_EQ(line->rect, (Rect { 180, 280, 250, 300 }));
+        EXPECT_EQ(line->rect, (Rect { 180, 280, 236, 300 }));
         EXPECT_EQ(line->style.color, colors::green);
         EXPECT_EQ(line->style.font, (gfx::Font { 12, 500 }));
     }
@@ -453,10 +448,10 @@ TEST(StatusList, SpeedStepIsLineC)
 ImageBuilder metering_image()
 {
     ImageBuilder b;
-    be16(b, kMeterRollSpeed, 125);
-    be16(b, kBushelsPerHour, 3937);
+    b.be16(kMeterRollSpeed, 125);
+    b.be16(kBushelsPerHour, 3937);
     b.le16(kTotalBushels, 7200); // 2 bushels
-    be16(b, kDischargeGrainTemp, 1000);
+    b.be16(kDischargeGrainTemp, 1000);
     return b;
 }
 
@@ -471,7 +466,7 @@ TEST(StatusList, MeteringLinesReadDisabledWhileTheBatchCountStays)
     for (int top : { 310, 320, 330 })
         EXPECT_EQ(text_at(paint(b), { 180, top }), "DISABLED") << top;
 
-    be16(b, kBatchCount, 17);
+    b.be16(kBatchCount, 17);
     b.byte(kDryingMode, 1);
     EXPECT_EQ(text_at(paint(b), { 180, 310 }), "BAT 17");
     EXPECT_EQ(text_at(paint(b), { 180, 320 }), "DISABLED");
@@ -517,7 +512,7 @@ TEST(StatusList, OptionalLinesAndTheBracket)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImageBuilder b;
-        be16(b, kDischargeMoisture, 142);
+        b.be16(kDischargeMoisture, 142);
         b.byte(kMcScheme, c.scheme).byte(kOptionFlags, c.option_flags);
         b.byte(kSamplerOptions, c.sampler_options).byte(kSamplerState, c.sampler_state);
         const RecordingCanvas canvas = paint(b);
@@ -609,8 +604,8 @@ TEST(LargeValueBlock, MoistureFormAndTheKvSeriesFont)
 {
     ImageBuilder b;
     b.byte(kMcScheme, 3);
-    be16(b, kDischargeMoisture, 7);
-    be16(b, kMoistureSetpoint, 155);
+    b.be16(kDischargeMoisture, 7);
+    b.be16(kMoistureSetpoint, 155);
     RecordingCanvas canvas = paint(b, true);
     EXPECT_EQ(text_at(canvas, { 0, 335 }), "0.7");
     EXPECT_EQ(text_at(canvas, { 140, 345 }), "%");
@@ -632,7 +627,7 @@ TEST(ModulePictures, TwoAndThreeModulesListTheirLinesAndTheSelectedGrainTemperat
 {
     ImageBuilder b = metering_image();
     b.byte(kModuleIndex, 1).byte(kMcScheme, 1 | kAutomatic).byte(184, 2).le16(89, 130);
-    be16(b, kDischargeMoisture, 168);
+    b.be16(kDischargeMoisture, 168);
     b.le16(kGrainTempSetpoint, 120);
     RecordingCanvas canvas = paint(b);
     EXPECT_EQ(text_at(canvas, { 155, 272 }), "TEMP");
@@ -644,7 +639,7 @@ TEST(ModulePictures, TwoAndThreeModulesListTheirLinesAndTheSelectedGrainTemperat
     EXPECT_EQ(text_at(canvas, { 155, 376 }), "16.8%");
 
     b.byte(kModuleIndex, 2).byte(kMcScheme, 3);
-    be16(b, kMoistureSetpoint, 150);
+    b.be16(kMoistureSetpoint, 150);
     canvas = paint(b, true);
     EXPECT_EQ(text_at(canvas, { 145, 260 }), "VARIABLE");
     EXPECT_EQ(text_at(canvas, { 145, 305 }), "MTH 100");

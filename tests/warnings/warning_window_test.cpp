@@ -133,7 +133,7 @@ TEST_F(WarningWindowTest, HelpButtonOpensTheCurrentWarningsPage)
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(list_entries(help), (QStringList { "CHECK THE FAN    BELT.", "CLEAN THE SCREEN." }));
 
-    const QImage shown = help->grab().toImage();
+    const QImage shown = help->client()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::darkGreen));
     EXPECT_TRUE(prompts.asked().empty());
 }
@@ -201,7 +201,7 @@ TEST_F(WarningWindowTest, RetryFindsAPictureThatHasArrived)
         QApplication::processEvents();
 
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->grab().toImage().pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::yellow));
+    EXPECT_EQ(help->client()->grab().toImage().pixelColor(HelpDialog::kPictureRect.center()), QColor(Qt::yellow));
     EXPECT_EQ(putting.asked, 1);
     EXPECT_FALSE(help->picture_failed());
 }
@@ -218,14 +218,14 @@ TEST_F(WarningWindowTest, DoorWarningAnimatesTheHelpPicture)
     const QPoint door = HelpDialog::kDoorRect.center();
     std::vector<QColor> seen;
     for (int tick = 0; tick < 8; ++tick) {
-        seen.push_back(help->grab().toImage().pixelColor(door));
+        seen.push_back(help->client()->grab().toImage().pixelColor(door));
         window.advance_door_animation();
     }
     const std::vector<QColor> expected { Qt::red, Qt::green, Qt::blue, Qt::white, Qt::white, Qt::white, Qt::white, Qt::red };
     EXPECT_EQ(seen, expected);
 
     set_warning(0, 0);
-    EXPECT_EQ(help->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
+    EXPECT_EQ(help->client()->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
 }
 
 TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
@@ -251,11 +251,22 @@ TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
     EXPECT_EQ(HelpDialog::load_picture(good)->size(), QSize(500, 400));
 }
 
-TEST(HelpDialogPlace, CentredOverItsParentButNeverOffTheTopOrLeft)
+TEST_F(WarningWindowTest, HelpPageWithItsCaptionBarCoversTheScreenExactly)
 {
-    EXPECT_EQ(centred_over(QRect(0, 0, 640, 480), QSize(200, 100)), QPoint(220, 190));
-    EXPECT_EQ(centred_over(QRect(10, 20, 430, 325), HelpDialog::kSize), QPoint(0, 0));
-    EXPECT_EQ(centred_over(QRect(300, 10, 300, 100), QSize(200, 300)), QPoint(350, 0));
+    write_picture("NID_15_WARNING_ID_02.bmp", Qt::blue);
+    main_window.setGeometry(30, 40, 640, 480);
+    main_window.show();
+    window.show();
+    HelpDialog* help = window.open_help({ 15, 2 }, &window, false);
+    help->grab();
+
+    ASSERT_TRUE(help->draws_caption()) << "the tests run where no window manager frames dialogs";
+    EXPECT_EQ(help->drawn_caption(), "Shutdown Help File - 34");
+    EXPECT_EQ(help->frameGeometry(), QRect(30, 40, 640, 480));
+    EXPECT_EQ(help->client_size(), HelpDialog::kSize);
+    for (const QRect& part : { HelpDialog::kPictureRect, HelpDialog::kCloseRect, HelpDialog::kListRect })
+        EXPECT_TRUE(help->client()->rect().contains(part)) << part.x() << "," << part.y();
+    EXPECT_EQ(ui::find_control(help, HelpDialog::kListId)->geometry(), HelpDialog::kListRect);
 }
 
 }

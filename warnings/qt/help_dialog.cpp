@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -18,39 +17,27 @@ QString to_qstring(const std::filesystem::path& path) { return QString::fromStdS
 
 }
 
-QPoint centred_over(const QRect& parent, QSize size)
-{
-    const int x = parent.x() + (parent.width() - size.width()) / 2;
-    const int y = parent.y() + (parent.height() - size.height()) / 2;
-    return { std::max(0, x), std::max(0, y) };
-}
-
 HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent)
-    : QDialog(parent)
+    : PanelDialog({ QStringLiteral("HELP_DIALOG"), 0, QStringLiteral("Shutdown Help File - 34"), kSize }, parent)
     , m_context(context)
     , m_help_warning(help_warning)
 {
-    setObjectName(QStringLiteral("HELP_DIALOG"));
-    setWindowTitle(QStringLiteral("Shutdown Help File - 34"));
-    setFixedSize(kSize);
     create_controls();
     load_text();
-    if (parent)
-        move(centred_over(QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size()), kSize));
 }
 
 void HelpDialog::create_controls()
 {
-    auto* close = new QPushButton(QStringLiteral("CLOSE"), this);
+    auto* close = new QPushButton(QStringLiteral("CLOSE"), client());
     ui::set_control_id(close, kCloseId);
     close->setGeometry(kCloseRect);
     close->setFont(gfx::panel_font({ 18, 700 }));
     connect(close, &QPushButton::clicked, this, &HelpDialog::close_help);
 
-    m_list = new QListWidget(this);
+    m_list = new QListWidget(client());
     ui::set_control_id(m_list, kListId);
     m_list->setGeometry(kListRect);
-    m_list->setFont(gfx::panel_font({ 16, 400 }));
+    m_list->setFont(gfx::panel_font({ 15, 400 }));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -81,10 +68,8 @@ std::optional<QImage> HelpDialog::load_picture(const std::filesystem::path& file
     return image;
 }
 
-void HelpDialog::paintEvent(QPaintEvent* event)
+void HelpDialog::paint_client(gfx::Canvas&, QPainter& p)
 {
-    QPainter p(this);
-    p.fillRect(event->rect(), palette().window());
     if (m_picture_failed)
         return;
 
@@ -113,7 +98,7 @@ void HelpDialog::ask_about_missing_picture()
         return;
     if (answer == platform::PromptAnswer::Retry) {
         m_picture_failed = false;
-        update(kPictureRect);
+        repaint_client(kPictureRect);
     } else {
         close_help();
     }

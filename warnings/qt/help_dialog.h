@@ -3,9 +3,9 @@
 #include "link/link_state.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
+#include "platform/qt/panel_dialog.h"
 #include "warnings/help_files.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QRect>
 
@@ -28,20 +28,20 @@ struct HelpContext {
 // file shows at once; the text is read once when the dialog opens.
 //
 // The panel's 351 x 229 dialog units (about 527 x 372 pixels) cannot hold
-// the 500 x 400 picture, so the page takes the whole 640 x 480 screen: the
-// picture at (10, 0), CLOSE in the column beside it, the list across the
-// bottom.
-class HelpDialog final : public QDialog {
+// the 500 x 400 picture, so the page, caption bar included, takes the whole
+// 640 x 480 screen: the picture at (10, 0), CLOSE in the column beside it,
+// the list across the bottom.
+class HelpDialog final : public ui::PanelDialog {
     Q_OBJECT
 public:
     static constexpr int kCloseId = 1224;
     static constexpr int kListId = 1225;
-    static constexpr QSize kSize { 640, 480 };
+    static constexpr QSize kSize { 636, 458 }; // the client area
     static constexpr QRect kPictureRect { 10, 0, 500, 400 };
     // The part of the picture where the door moves; repainted every 100 ms.
     static constexpr QRect kDoorRect { QPoint(150, 20), QPoint(399, 149) };
     static constexpr QRect kCloseRect { 520, 10, 110, 50 };
-    static constexpr QRect kListRect { 10, 406, 620, 68 };
+    static constexpr QRect kListRect { 10, 404, 616, 52 };
 
     static constexpr const char* kMissingPictureText = "No help file available for this topic.";
     static constexpr const char* kMissingPictureCaption = " WARNING HELP FILE INFORMATION";
@@ -57,14 +57,14 @@ public:
     // What CLOSE does; the 100 ms timer uses it too.
     void close_help();
     // The door has moved: repaint its part of the picture.
-    void repaint_door() { update(kDoorRect); }
+    void repaint_door() { repaint_client(kDoorRect); }
 
     // Loads a help picture; nothing for a missing, unreadable, malformed or
     // oversized file.
     static std::optional<QImage> load_picture(const std::filesystem::path& file);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
 
 private:
     void create_controls();
@@ -76,9 +76,5 @@ private:
     QListWidget* m_list = nullptr;
     bool m_picture_failed = false;
 };
-
-// Where a dialog of this size goes to be centred over `parent` (in screen
-// coordinates); a negative coordinate is taken as 0.
-QPoint centred_over(const QRect& parent, QSize size);
 
 }

@@ -1,0 +1,220 @@
+#include "logging/rolling_log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halcyr::logging {
+
+namespace fs = std::filesystem;
+using platform::FileResult;
+
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+bool older(const LogFile& a, const LogFile& b)
+{
+    return std::tuple(platform::naive_seconds(a.named_time), a.modified_ns, a.path.filename().string())
+        < std::tuple(platform::naive_seconds(b.named_time), b.modified_ns, b.path.filename().string());
+}
+
+// Reads `count` records from record `first` of the file into `out`.
+std::string read_records(const fs::path& file, std::uint64_t first, std::size_t count, SampleBytes* out)
+{
+    if (count == 0)
+        return {};
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return platform::errno_text("cannot open", file);
+    const std::size_t bytes = count * kSampleRecordSize;
+    auto* data = reinterpret_cast<char*>(out);
+    static_assert(sizeof(SampleBytes) == kSampleRecordSize);
+    std::size_t got = 0;
+    std::string error;
+    while (got < bytes) {
+        ssize_t n = ::pread(fd, data + got, bytes - got, static_cast<off_t>(first * kSampleRecordSize + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = platform::errno_text("cannot read", file);
+            break;
+        }
+        if (n == 0) {
+            error = "cannot read " + file.string() + ": it became shorter";
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return error;
+}
+
+}
+
+std::optional<platform::LocalTime> rolling_name_time(std::string_view name, std::string_view prefix)
+{
+    constexpr std::string_view kExtension = ".DAT";
+    constexpr std::size_t kStamp = 17;
+    if (name.size() != prefix.size() + kStamp + kExtension.size() || !starts_with_ignoring_case(name, prefix)
+        || !starts_with_ignoring_case(name.substr(prefix.size() + kStamp), kExtension))
+        return std::nullopt;
+    return parse_name_stamp(name.substr(prefix.size(), kStamp));
+}
+
+RollingLog::RollingLog(const platform::PanelPaths& paths, const RollingLogKind& kind, const platform::Clock& clock)
+    : RollingLog(paths.resolve(kind.folder), kind, clock)
+{
+}
+
+RollingLog::RollingLog(fs::path folder, const RollingLogKind& kind, const platform::Clock& clock)
+    : m_folder(std::move(folder))
+    , m_kind(kind)
+    , m_clock(clock)
+{
+}
+
+std::vector<LogFile> RollingLog::files() const
+{
+    std::vector<LogFile> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::optional<platform::LocalTime> named = rolling_name_time(it->path().filename().string(), m_kind.prefix);
+        if (!named)
+            continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue; // a folder of that name is no log file
+        LogFile f;
+        f.path = it->path();
+        f.named_time = *named;
+        f.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        f.size = static_cast<std::uint64_t>(st.st_size);
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(), older);
+    return found;
+}
+
+fs::path RollingLog::new_file_path(const std::vector<LogFile>& existing) const
+{
+    std::int64_t at = platform::naive_seconds(m_clock.local_time());
+    // After the clock was set back a new file still has to be the newest.
+    if (!existing.empty())
+        at = std::max(at, platform::naive_seconds(existing.back().named_time) + 1);
+    std::error_code ec;
+    fs::path path;
+    for (int tries = 0; tries < 100; ++tries, ++at) {
+        path = m_folder / (std::string(m_kind.prefix) + name_stamp(platform::from_naive_seconds(at)) + ".DAT");
+        if (!fs::exists(path, ec))
+            break;
+    }
+    return path;
+}
+
+RollingLog::Appended RollingLog::append(const SampleBytes& record)
+{
+    Appended out;
+    std::vector<LogFile> found = files();
+    std::size_t keep = 2;
+    if (!found.empty() && found.back().size < m_kind.full_size) {
+        out.file = found.back().path;
+        AppendResult r = append_record(out.file, record, CreateMode::OpenOrCreate);
+        out.result = r.result;
+    } else {
+        std::error_code ec;
+        fs::create_directories(m_folder, ec);
+        out.file = new_file_path(found);
+        AppendResult r = append_record(out.file, record, CreateMode::NewOnly);
+        out.result = r.result;
+        out.started_file = r.created;
+        if (r.created)
+            keep = 1; // the new file and the newest of the others
+    }
+    while (found.size() > keep) {
+        std::error_code ec;
+        if (fs::remove(found.front().path, ec))
+            out.removed.push_back(found.front().path);
+        found.erase(found.begin());
+    }
+    if (!out.removed.empty())
+        platform::sync_folder(m_folder);
+    return out;
+}
+
+std::uint64_t RollingLog::record_count() const
+{
+    std::vector<LogFile> found = files();
+    std::uint64_t count = 0;
+    for (std::size_t i = found.size() > 2 ? found.size() - 2 : 0; i < found.size(); ++i)
+        count += found[i].records();
+    return count;
+}
+
+RollingLog::Records RollingLog::read(std::size_t count, std::size_t skip) const
+{
+    Records out;
+    std::vector<LogFile> found = files();
+    if (found.size() > 2)
+        found.erase(found.begin(), found.end() - 2);
+    std::uint64_t total = 0;
+    for (const LogFile& f : found)
+        total += f.records();
+    if (total == 0 || count == 0)
+        return out;
+
+    const std::uint64_t end = total > skip ? total - skip : 0;
+    std::uint64_t first = 0;
+    std::uint64_t length = std::min<std::uint64_t>(count, total);
+    if (end >= count)
+        first = end - count;
+    out.records.resize(static_cast<std::size_t>(length));
+
+    // The files in turn, as if they were one, older first.
+    std::uint64_t file_start = 0;
+    std::size_t filled = 0;
+    for (const LogFile& f : found) {
+        const std::uint64_t file_end = file_start + f.records();
+        const std::uint64_t from = std::max(first, file_start);
+        const std::uint64_t to = std::min(first + length, file_end);
+        if (from < to) {
+            std::string error = read_records(f.path, from - file_start, static_cast<std::size_t>(to - from), &out.records[filled]);
+            if (!error.empty()) {
+                out.records.clear();
+                out.error = error;
+                return out;
+            }
+            filled += static_cast<std::size_t>(to - from);
+        }
+        file_start = file_end;
+    }
+    return out;
+}
+
+FileResult RollingLog::delete_all()
+{
+    std::string error;
+    for (const LogFile& f : files()) {
+        std::error_code ec;
+        if (!fs::remove(f.path, ec) && ec && error.empty())
+            error = "cannot delete " + f.path.string() + ": " + ec.message();
+    }
+    platform::sync_folder(m_folder);
+    return error.empty() ? FileResult::done() : FileResult::failed(error);
+}
+
+}

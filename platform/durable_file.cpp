@@ -1,0 +1,196 @@
+#include "platform/durable_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halcyr::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::atomic<unsigned> s_temp_counter { 0 };
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+fs::path folder_of(const fs::path& file)
+{
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+}
+
+std::string errno_text(std::string_view what, const fs::path& file)
+{
+    return std::string(what) + " " + file.string() + ": " + std::strerror(errno);
+}
+
+bool sync_folder(const fs::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest)
+{
+    for (char c : bytes) {
+        digest ^= static_cast<unsigned char>(c);
+        digest *= 0x100000001b3ULL;
+    }
+    return digest;
+}
+
+FileReplacement::FileReplacement(fs::path target)
+    : m_target(std::move(target))
+{
+    m_temp = m_target;
+    m_temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        m_error = errno_text("cannot create", m_temp);
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+bool FileReplacement::flush()
+{
+    if (m_fd < 0)
+        return false;
+    if (!write_all(m_fd, m_buffer.data(), m_buffer.size())) {
+        m_error = errno_text("cannot write", m_temp);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool FileReplacement::write(std::string_view bytes)
+{
+    if (!m_error.empty())
+        return false;
+    m_buffer.append(bytes);
+    return m_buffer.size() < kBufferSize || flush();
+}
+
+FileResult FileReplacement::commit()
+{
+    if (m_error.empty() && flush()) {
+        if (::fsync(m_fd) != 0)
+            m_error = errno_text("cannot sync", m_temp);
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_error.empty() && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        m_error = errno_text("cannot replace", m_target);
+    if (!m_error.empty()) {
+        ::unlink(m_temp.c_str());
+        return FileResult::failed(m_error);
+    }
+    if (!sync_folder(folder_of(m_target)))
+        return FileResult::failed(errno_text("cannot sync the folder of", m_target));
+    return FileResult::done();
+}
+
+FileResult replace_file(const fs::path& target, std::string_view bytes)
+{
+    FileReplacement out(target);
+    out.write(bytes);
+    return out.commit();
+}
+
+CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std::uint64_t record_size)
+{
+    CopyResult copy;
+    if (record_size == 0)
+        record_size = 1;
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        copy.result = FileResult::failed(errno_text("cannot open", source));
+        return copy;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        copy.result = FileResult::failed(errno_text("cannot read the size of", source));
+        ::close(in);
+        return copy;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t wanted = size - size % record_size;
+
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        copy.result = FileResult::failed(errno == EEXIST ? target.string() + " exists already" : errno_text("cannot create", target));
+        ::close(in);
+        return copy;
+    }
+
+    std::vector<char> buffer(kBufferSize);
+    std::uint64_t done = 0;
+    std::string error;
+    while (done < wanted && error.empty()) {
+        std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), wanted - done));
+        ssize_t n = ::pread(in, buffer.data(), chunk, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno_text("cannot read", source);
+        else if (n == 0)
+            error = source.string() + " became shorter while it was copied";
+        else if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
+            error = errno_text("cannot write", target);
+        else {
+            copy.digest = digest_bytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), copy.digest);
+            done += static_cast<std::uint64_t>(n);
+        }
+    }
+    if (error.empty() && ::fsync(out) != 0)
+        error = errno_text("cannot sync", target);
+    ::close(out);
+    ::close(in);
+    if (error.empty() && !sync_folder(folder_of(target)))
+        error = errno_text("cannot sync the folder of", target);
+    if (!error.empty()) {
+        ::unlink(target.c_str());
+        copy.result = FileResult::failed(error);
+        return copy;
+    }
+    copy.bytes = done;
+    copy.result = FileResult::done();
+    return copy;
+}
+
+}

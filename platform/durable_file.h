@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace halcyr::platform {
+
+// What a file operation that can fail gives back: done, or why not, in
+// words ready for a message box or a log line.
+struct FileResult {
+    bool ok = false;
+    std::string error;
+
+    static FileResult done() { return { true, {} }; }
+    static FileResult failed(std::string why) { return { false, std::move(why) }; }
+};
+
+// "cannot open X: No such file or directory", from errno.
+std::string errno_text(std::string_view what, const std::filesystem::path& file);
+
+// Makes the entries of `folder` (a new file, a rename, a removal) survive a
+// power cut; a synced file is not reachable after one until its folder is.
+bool sync_folder(const std::filesystem::path& folder);
+
+// Replaces a file whole. The bytes go to a temporary file beside the target,
+// which is synced and then renamed over it, and the folder is synced: a
+// power cut leaves the old file or the new one, never a mix or a stale tail.
+// Until commit() the target is untouched; a writer dropped without commit()
+// removes its temporary file.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::filesystem::path target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False once anything has failed; error() says what.
+    bool write(std::string_view bytes);
+    FileResult commit();
+
+    const std::string& error() const { return m_error; }
+
+private:
+    bool flush();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::string m_error;
+};
+
+FileResult replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+// FNV-1a over bytes, continued from `digest`: tells whether a file still
+// holds bytes seen earlier without keeping them.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ULL;
+std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest = kDigestStart);
+
+struct CopyResult {
+    FileResult result;
+    std::uint64_t bytes = 0;               // copied
+    std::uint64_t digest = kDigestStart;   // of the bytes copied
+};
+
+// Copies the whole records of `source` present when the copy starts (its
+// size rounded down to record_size; 1 copies every byte) into `target`, which
+// must not exist yet: an existing file is never overwritten. Bytes appended
+// to the source meanwhile are not copied. The copy and its folder are synced
+// before it counts as done, so "copied" means on the medium, not in a cache.
+CopyResult copy_to_new_file(const std::filesystem::path& source, const std::filesystem::path& target,
+    std::uint64_t record_size = 1);
+
+}

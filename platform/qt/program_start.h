@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/command_line.h"
+
+#include <QWidget>
+
+// Start-up steps the panel and the bootloader share.
+namespace halcyr::ui {
+
+// Whether the program runs on a kiosk screen (eglfs, linuxfb), where the
+// main window fills the screen.
+bool kiosk_platform();
+
+// Shows the main window: full screen on a kiosk or when asked, else as a window.
+void show_main_window(QWidget& window, bool fullscreen = false);
+
+// Opens the automation socket and arms the start-up screenshot, as the
+// options ask. The socket lives as long as the window; the screenshot, once
+// saved, prints its path and ends the program (exit code 1 when it could
+// not be saved). Problems are printed under `program`'s name.
+void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program);
+
+}

@@ -1,0 +1,196 @@
+#include "log_fixture.h"
+#include "logging/rolling_log.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <algorithm>
+
+namespace halcyr::logging {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Rolling : public LogFixture {
+protected:
+    fs::path short_folder() const { return m_root.path() / "Hard Disk" / "ShortTermDataLog"; }
+    fs::path graph_folder() const { return m_root.path() / "Hard Disk" / "GraphDataLog"; }
+
+    // File names in the folder, sorted.
+    static std::vector<std::string> names(const fs::path& folder)
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void set_mtime(const fs::path& file, long seconds_ago)
+    {
+        struct timeval now {};
+        ::gettimeofday(&now, nullptr);
+        struct timeval times[2] = { { now.tv_sec - seconds_ago, 0 }, { now.tv_sec - seconds_ago, 0 } };
+        ::utimes(file.c_str(), times);
+    }
+    static std::vector<int> numbers(const RollingLog::Records& r)
+    {
+        std::vector<int> out;
+        for (const SampleBytes& s : r.records)
+            out.push_back(sample_number(s));
+        return out;
+    }
+    void append_ok(RollingLog& log, int n)
+    {
+        RollingLog::Appended a = log.append(numbered_sample(n));
+        ASSERT_TRUE(a.result.ok) << a.result.error;
+    }
+};
+
+TEST_F(Rolling, FilesAreNamedAfterTheClockAndFilledToTheirSize)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_04_08_00_00.DAT", 0, 143);
+    append_ok(log, 143); // the 144th record fills the file
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_04_08_00_00.DAT" }));
+    append_ok(log, 144); // the 145th starts a second file
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_04_08_00_00.DAT", "DATA_LOG_24HR07_03_05_15_07_42.DAT" }));
+
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_05_15_07_42.DAT", 144, 144);
+    m_clock.advance(3600);
+    append_ok(log, 288); // the 289th deletes the older file and starts a third
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_05_15_07_42.DAT", "DATA_LOG_24HR07_03_05_16_07_42.DAT" }));
+    EXPECT_EQ(numbers(log.read(3, 0)), (std::vector<int> { 286, 287, 288 }));
+}
+
+TEST_F(Rolling, AgeComesFromTheNameEvenWhenModificationTimesSayOtherwise)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    const fs::path named_older = short_folder() / "DATA_LOG_24HR07_03_01_00_00_00.DAT";
+    const fs::path named_newer = short_folder() / "DATA_LOG_24HR07_03_02_00_00_00.DAT";
+    write_samples(named_older, 0, 10);  // not full
+    write_samples(named_newer, 100, 10); // not full either
+    set_mtime(named_older, 10);   // touched last
+    set_mtime(named_newer, 5000);
+
+    append_ok(log, 110);
+    EXPECT_EQ(numbers(log.read(2, 0)), (std::vector<int> { 109, 110 })) << "the record goes to the file whose name is newer";
+
+    write_samples(named_newer, 100, 144); // now full
+    set_mtime(named_newer, 5000);
+    append_ok(log, 244);
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_02_00_00_00.DAT", "DATA_LOG_24HR07_03_05_15_07_42.DAT" }))
+        << "the file named older goes, whatever its modification time";
+}
+
+TEST_F(Rolling, AClockSetBackStillNamesTheNewFileNewest)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_09_12_00_00.DAT", 0, 144); // full, named in the "future"
+    append_ok(log, 144);
+    append_ok(log, 145);
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_09_12_00_00.DAT", "DATA_LOG_24HR07_03_09_12_00_01.DAT" }));
+    EXPECT_EQ(numbers(log.read(3, 0)), (std::vector<int> { 143, 144, 145 }));
+}
+
+TEST_F(Rolling, TheGraphLogNeverKeepsMoreThanTwoFiles)
+{
+    RollingLog log(m_paths, kGraphLog, m_clock);
+    // An interrupted older file, a third file and one past the size, as a
+    // power cut or an old version could leave them.
+    write_samples(graph_folder() / "GRAPH_DATA_LOG_24HR07_03_01_00_00_00.DAT", 0, 8000, 5);
+    write_samples(graph_folder() / "GRAPH_DATA_LOG_24HR07_03_02_00_00_00.DAT", 0, 8640);
+    write_samples(graph_folder() / "GRAPH_DATA_LOG_24HR07_03_03_00_00_00.DAT", 0, 8641);
+    append_ok(log, 1);
+    EXPECT_EQ(names(graph_folder()), (std::vector<std::string> { "GRAPH_DATA_LOG_24HR07_03_03_00_00_00.DAT", "GRAPH_DATA_LOG_24HR07_03_05_15_07_42.DAT" }));
+
+    // Many rotations with small files: never a third file.
+    const RollingLogKind tiny { kGraphLog.folder, kGraphLog.prefix, 3 * kSampleRecordSize, "graph" };
+    RollingLog small(m_paths, tiny, m_clock);
+    for (int n = 2; n < 40; ++n) {
+        m_clock.advance(10);
+        append_ok(small, n);
+        ASSERT_LE(names(graph_folder()).size(), 2u) << "after record " << n;
+    }
+    EXPECT_EQ(numbers(small.read(4, 0)), (std::vector<int> { 36, 37, 38, 39 }));
+}
+
+TEST_F(Rolling, ATornNewestFileIsRealignedBeforeAppending)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 0, 4, 11);
+    append_ok(log, 4);
+    EXPECT_EQ(fs::file_size(short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT"), 5 * kSampleRecordSize);
+    EXPECT_EQ(numbers(log.read(8, 0)), (std::vector<int> { 0, 1, 2, 3, 4 }));
+}
+
+TEST_F(Rolling, ReadsTakeAWindowAcrossBothFilesAndNeverDelete)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    EXPECT_TRUE(log.read(8, 0).records.empty());
+
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 0, 3);
+    EXPECT_EQ(numbers(log.read(8, 0)), (std::vector<int> { 0, 1, 2 }));
+
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 0, 144);      // older
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_06_00_00_00.DAT", 1000, 5, 7);  // newer, torn tail
+    struct Case {
+        std::size_t count, skip;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { 8, 0, { 141, 142, 143, 1000, 1001, 1002, 1003, 1004 } },
+        { 8, 2, { 139, 140, 141, 142, 143, 1000, 1001, 1002 } }, // straddles
+        { 3, 1, { 1001, 1002, 1003 } },                          // within the newer file
+        { 4, 10, { 135, 136, 137, 138 } },                       // within the older file
+        { 8, 146, { 0, 1, 2, 3, 4, 5, 6, 7 } },                  // past the oldest: starts there
+    };
+    for (const Case& c : cases) {
+        RollingLog::Records r = log.read(c.count, c.skip);
+        EXPECT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(numbers(r), c.expected) << "count " << c.count << " skip " << c.skip;
+    }
+    EXPECT_EQ(log.record_count(), 149u);
+
+    // A third file (left by an old version) is not read and not deleted by a read.
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_04_00_00_00.DAT", 5000, 144);
+    EXPECT_EQ(numbers(log.read(1, 0)), (std::vector<int> { 1004 }));
+    EXPECT_EQ(names(short_folder()).size(), 3u);
+    append_ok(log, 1005); // appending trims to the two newest
+    EXPECT_EQ(names(short_folder()).size(), 2u);
+}
+
+TEST_F(Rolling, OtherFilesInTheFolderAreLeftAlone)
+{
+    RollingLog log(m_paths, kShortTermLog, m_clock);
+    fs::create_directories(short_folder() / "DATA_LOG_24HR07_03_01_00_00_00.DAT"); // a folder
+    std::ofstream(short_folder() / "notes.txt") << "keep me";
+    std::ofstream(short_folder() / "DATA_LOG_24HR07_13_01_00_00_00.DAT") << "month 13"; // no such date
+    append_ok(log, 1);
+    EXPECT_EQ(log.files().size(), 1u);
+    ASSERT_TRUE(log.delete_all().ok);
+    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_01_00_00_00.DAT", "DATA_LOG_24HR07_13_01_00_00_00.DAT", "notes.txt" }));
+}
+
+TEST(RollingNames, OnlyThePrefixAStampAndDatNameALogFile)
+{
+    struct Case {
+        const char* name;
+        bool is_log;
+    };
+    const Case cases[] = {
+        { "DATA_LOG_24HR07_03_05_15_07_42.DAT", true },
+        { "data_log_24hr07_03_05_15_07_42.dat", true },
+        { "DATA_LOG_24HR07_03_05_15_07_42.DAT.bak", false },
+        { "DATA_LOG_24HR07_03_05_15_07.DAT", false },
+        { "DATA_LOG_24HR07-03-05-15-07-42.DAT", false },
+        { "DATA_LOG_24HR07_03_05_25_07_42.DAT", false },
+        { "GRAPH_DATA_LOG_24HR07_03_05_15_07_42.DAT", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rolling_name_time(c.name, kShortTermLog.prefix).has_value(), c.is_log) << c.name;
+    EXPECT_EQ(rolling_name_time("GRAPH_DATA_LOG_24HR07_03_05_15_07_42.DAT", kGraphLog.prefix), (platform::LocalTime { 2007, 3, 5, 15, 7, 42 }));
+}
+
+}
+}

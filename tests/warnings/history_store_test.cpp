@@ -1,0 +1,307 @@
+#include "support/manual_clock.h"
+#include "support/temp_folder.h"
+#include "platform/panel_paths.h"
+#include "warnings/history_store.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <thread>
+
+namespace halcyr::warnings {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::LocalTime;
+
+std::string read_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class History : public ::testing::Test {
+protected:
+    History()
+        : m_paths(m_root.path())
+        , m_store(m_paths, m_clock, [this](const std::string& line) { m_logged.push_back(line); })
+    {
+    }
+
+    fs::path db_file() const { return m_root.path() / "Hard Disk" / "ShutdownHistoryDB"; }
+    fs::path export_file() const { return m_root.path() / "DryerShutdownHistory.txt"; }
+
+    void record_at(LocalTime t, unsigned node, unsigned warning)
+    {
+        m_clock.set(t);
+        ASSERT_TRUE(m_store.record_warning(node, warning).ok);
+    }
+
+    std::vector<std::string> texts(HistoryOrder order) const
+    {
+        HistoryList list = m_store.list(order);
+        EXPECT_TRUE(list.ok()) << list.error;
+        std::vector<std::string> out;
+        for (const HistoryEntry& e : list.entries)
+            out.push_back(e.text.substr(0, 4) + " " + std::to_string(e.time.hour) + ":" + std::to_string(e.time.minute));
+        return out;
+    }
+
+    testing::TempFolder m_root;
+    testing::ManualClock m_clock;
+    platform::PanelPaths m_paths;
+    std::vector<std::string> m_logged;
+    HistoryStore m_store;
+};
+
+TEST_F(History, AFreshPanelGetsAnEmptyStoreAtItsPanelPath)
+{
+    fs::create_directories(m_root.path() / "hard disk");
+    HistoryStore store(platform::PanelPaths(m_root.path()), m_clock);
+    ASSERT_TRUE(store.create().ok);
+    EXPECT_EQ(store.file(), m_root.path() / "hard disk" / "ShutdownHistoryDB");
+    EXPECT_TRUE(fs::is_regular_file(store.file()));
+    HistoryList list = store.list(HistoryOrder::ByTime);
+    EXPECT_TRUE(list.ok());
+    EXPECT_TRUE(list.entries.empty());
+}
+
+TEST_F(History, EachOrderSortsByItsKeysAndKeepsRecordingOrderForTies)
+{
+    record_at({ 2007, 3, 5, 10, 5, 0 }, 14, 5);  // 0E05 - MAIN I/O - ...
+    record_at({ 2007, 3, 5, 10, 0, 0 }, 2, 4);   // 0204 - FAN/HEATER #1 - ...
+    record_at({ 2007, 3, 5, 10, 10, 0 }, 15, 2); // 0F02 - MAX DRYING TIME EXCEEDED
+    record_at({ 2007, 3, 5, 10, 10, 0 }, 14, 5); // same warning again, later
+    record_at({ 2007, 3, 5, 9, 0, 0 }, 14, 5);   // clock set back: earliest time
+
+    struct Case {
+        HistoryOrder order;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { HistoryOrder::ByTime, { "0E05 9:0", "0204 10:0", "0E05 10:5", "0E05 10:10", "0F02 10:10" } },
+        { HistoryOrder::ByWarning, { "0204 10:0", "0E05 9:0", "0E05 10:5", "0E05 10:10", "0F02 10:10" } },
+        // "FAN/HEATER #1" < "MAIN I/O" < "MOISTURE CONTROL"
+        { HistoryOrder::ByNodeName, { "0204 10:0", "0E05 9:0", "0E05 10:5", "0E05 10:10", "0F02 10:10" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(c.order), c.expected) << static_cast<int>(c.order);
+
+    HistoryList list = m_store.list(HistoryOrder::ByTime);
+    ASSERT_EQ(list.entries.size(), 5u);
+    const HistoryEntry& e = list.entries[1];
+    EXPECT_EQ(e.node_id, 2);
+    EXPECT_EQ(e.warning_id, 4);
+    EXPECT_EQ(e.node_name, "FAN/HEATER #1");
+    EXPECT_EQ(e.time, (LocalTime { 2007, 3, 5, 10, 0, 0 }));
+}
+
+TEST_F(History, EntriesKeepTheirIdsWhereTheTableHasNoText)
+{
+    record_at({ 2010, 1, 1, 0, 0, 0 }, 3, 29); // an empty slot of the table
+    HistoryList list = m_store.list(HistoryOrder::ByTime);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].node_id, 3);
+    EXPECT_EQ(list.entries[0].warning_id, 29);
+}
+
+TEST_F(History, ExportAfterClearIsExactlyTheNewHistory)
+{
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    record_at({ 2007, 3, 5, 15, 8, 0 }, 15, 2);
+    record_at({ 2007, 3, 5, 15, 9, 0 }, 14, 5);
+    HistoryExport first = m_store.export_to(export_file());
+    ASSERT_TRUE(first.result.ok) << first.result.error;
+    EXPECT_EQ(first.lines, 3u);
+
+    const int held = ::open(db_file().c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(m_store.clear().ok);
+    struct stat st {};
+    ::fstat(held, &st);
+    ::close(held);
+    EXPECT_EQ(st.st_nlink, 1u) << "the rows go, the file stays";
+    EXPECT_TRUE(m_store.list(HistoryOrder::ByTime).entries.empty());
+
+    record_at({ 2007, 3, 6, 0, 1, 0 }, 14, 5);
+    HistoryExport second = m_store.export_to(export_file());
+    ASSERT_TRUE(second.result.ok) << second.result.error;
+    EXPECT_EQ(read_file(export_file()), "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mar 06, 2007;12:01 AM;\n");
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_root.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "DryerShutdownHistory.txt", "Hard Disk" })) << "no temporary file left";
+}
+
+TEST_F(History, ExportToAFolderThatIsGoneFailsAndSaysWhy)
+{
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    HistoryExport out = m_store.export_to(m_root.path() / "no-card" / "DryerShutdownHistory.txt");
+    EXPECT_FALSE(out.result.ok);
+    EXPECT_NE(out.result.error.find("no-card"), std::string::npos) << out.result.error;
+}
+
+// A German locale built for this test, so that the system's month names
+// would read "Mär" if anything used them.
+class GermanLocale {
+public:
+    GermanLocale()
+    {
+        m_dir = m_folder.path() / "locales";
+        fs::create_directories(m_dir);
+        std::string command = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        const char* old = std::getenv("LOCPATH");
+        m_old_locpath = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("LOCPATH", m_dir.c_str(), 1);
+        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        if (m_old_locpath)
+            ::setenv("LOCPATH", m_old_locpath->c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    }
+    bool active() const { return m_active; }
+
+private:
+    testing::TempFolder m_folder;
+    fs::path m_dir;
+    std::optional<std::string> m_old_locpath;
+    bool m_active = false;
+};
+
+TEST_F(History, ExportLinesUseEnglishMonthsAndAmPmUnderAnotherLocale)
+{
+    GermanLocale german;
+    ASSERT_TRUE(german.active()) << "localedef could not build de_DE.UTF-8 (Debian package locales)";
+    std::tm march {};
+    march.tm_mon = 2;
+    char month[16];
+    std::strftime(month, sizeof month, "%b", &march);
+    ASSERT_STREQ(month, "M\xC3\xA4r") << "the test locale is not in effect";
+
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    record_at({ 2007, 12, 24, 0, 30, 0 }, 15, 2);
+    record_at({ 2008, 1, 1, 12, 0, 0 }, 2, 4);
+    record_at({ 2008, 1, 1, 23, 59, 0 }, 2, 4);
+    ASSERT_TRUE(m_store.export_to(export_file()).result.ok);
+    EXPECT_EQ(read_file(export_file()),
+        "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mar 05, 2007;3:07 PM;\n"
+        "0F02 - MAX DRYING TIME EXCEEDED;MOISTURE CONT;Dec 24, 2007;12:30 AM;\n"
+        "0204 - BURNER #1 PLENUM OVERHEAT;FAN/HEATER #1;Jan 01, 2008;12:00 PM;\n"
+        "0204 - BURNER #1 PLENUM OVERHEAT;FAN/HEATER #1;Jan 01, 2008;11:59 PM;\n");
+}
+
+TEST_F(History, AWarningRecordedWhileTheDialogIsOpenIsListedAndExported)
+{
+    record_at({ 2007, 3, 5, 10, 0, 0 }, 14, 5);
+    record_at({ 2007, 3, 5, 10, 5, 0 }, 15, 2);
+    ASSERT_EQ(m_store.list(HistoryOrder::ByTime).entries.size(), 2u); // the dialog opens
+
+    // The intake records through its own store object on the same file.
+    testing::ManualClock intake_clock({ 2007, 3, 5, 10, 10, 0 });
+    HistoryStore intake(m_paths, intake_clock);
+    ASSERT_TRUE(intake.record_warning(2, 4).ok);
+
+    EXPECT_EQ(texts(HistoryOrder::ByTime), (std::vector<std::string> { "0E05 10:0", "0F02 10:5", "0204 10:10" }));
+    HistoryExport out = m_store.export_to(export_file());
+    EXPECT_EQ(out.lines, 3u);
+    EXPECT_NE(read_file(export_file()).find("0204 - "), std::string::npos);
+}
+
+TEST_F(History, RecordingFromAnotherThreadWhileListingLosesNothing)
+{
+    ASSERT_TRUE(m_store.create().ok);
+    constexpr int kWarnings = 40;
+    std::thread intake([this] {
+        testing::ManualClock clock;
+        HistoryStore store(m_paths, clock);
+        for (int i = 0; i < kWarnings; ++i) {
+            clock.advance(60);
+            EXPECT_TRUE(store.record_warning(14, 5).ok);
+        }
+    });
+    std::size_t seen = 0;
+    while (seen < kWarnings) {
+        HistoryList list = m_store.list(HistoryOrder::ByWarning);
+        ASSERT_TRUE(list.ok()) << list.error;
+        ASSERT_GE(list.entries.size(), seen) << "a listing lost rows";
+        seen = list.entries.size();
+    }
+    intake.join();
+    EXPECT_EQ(m_store.list(HistoryOrder::ByTime).entries.size(), std::size_t { kWarnings });
+}
+
+TEST_F(History, AFileThatIsNoHistoryIsKeptAsideAndANewHistoryStarts)
+{
+    auto foreign_database = [](const fs::path& file) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE fields (acre INTEGER); INSERT INTO fields VALUES (40);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    auto text_file = [](const fs::path& file) { std::ofstream(file) << "this is not a database, it is a note about the dryer\n"; };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = { { "text file", text_file }, { "another program's database", foreign_database } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root.path() / "Hard Disk");
+        fs::create_directories(db_file().parent_path());
+        c.make(db_file());
+        const std::string original = read_file(db_file());
+        m_logged.clear();
+
+        record_at({ 2007, 3, 5, 15, 7, 42 }, 14, 5);
+
+        fs::path aside = db_file();
+        aside += ".unreadable-2007-03-05_15-07-42";
+        EXPECT_EQ(read_file(aside), original);
+        ASSERT_EQ(m_logged.size(), 1u);
+        EXPECT_NE(m_logged[0].find("ShutdownHistoryDB.unreadable-2007-03-05_15-07-42"), std::string::npos) << m_logged[0];
+        EXPECT_EQ(m_store.list(HistoryOrder::ByTime).entries.size(), 1u);
+        EXPECT_EQ(m_logged.size(), 1u) << "the new store is not moved again";
+    }
+}
+
+TEST_F(History, ReadingAFileForExportNeverChangesIt)
+{
+    const fs::path note = m_root.path() / "note.txt";
+    std::ofstream(note) << "hello";
+    HistoryList refused = read_history_file(note, HistoryOrder::ByTime);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.error.find("not a shutdown history"), std::string::npos) << refused.error;
+    EXPECT_EQ(read_file(note), "hello");
+    EXPECT_FALSE(read_history_file(m_root.path() / "missing", HistoryOrder::ByTime).ok());
+    EXPECT_FALSE(fs::exists(m_root.path() / "missing"));
+
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    HistoryList read = read_history_file(db_file(), HistoryOrder::ByTime);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.entries, m_store.list(HistoryOrder::ByTime).entries);
+}
+
+}
+}
