@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     platform::SettingsStore store(root / "panel-settings.ini");
     logging::PanelSettings settings = logging::restore_panel_settings(store);
 
-    link::LinkState link_state;
+    link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
     platform::SystemClock clock;
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
         } };
     shell::MainWindow window(context);
-    listener.attach(&window);
+    listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);
 
     if (!link.start_link(options->port))

@@ -245,7 +245,7 @@ void MainWindow::run_misc()
 {
     // FIXME: with the metering speeds set on the touch screen MISC first
     // offers the metering roll speed screen; it comes with that screen.
-    bool time_criterion_batch = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_criterion_batch = m_context.link_state.time_criterion_batch();
     using setup::MiscAction;
     using setup::TempSetpoint;
     switch (setup::misc_action(m_context.link_state.live_image(), time_criterion_batch)) {
@@ -315,7 +315,7 @@ void MainWindow::run_deferred_commands()
 
 void MainWindow::update_misc_button()
 {
-    bool time_only = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_only = m_context.link_state.time_criterion_batch();
     const MenuButton& misc = kMenuButtons[4];
     m_menu_buttons[4]->set_bitmaps(time_only ? kMiscTimeOnlyBitmap : misc.normal_bitmap, misc.pressed_bitmap);
 }
@@ -364,7 +364,7 @@ void MainWindow::animate_system_picture()
 
 void MainWindow::set_layout_follows_mode(bool follows)
 {
-    m_context.link_state.with_lock([follows](link::SharedLinkData& d) { d.decoder.relayout_on_mode_change = follows; });
+    m_context.link_state.set_relayout_on_mode_change(follows);
 }
 
 void MainWindow::update_setup_menu_buttons()

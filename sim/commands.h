@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace halcyr::sim {
 
@@ -77,10 +76,6 @@ struct ParsedCommand {
 ParsedCommand parse_command(std::string_view line);
 
 bool is_blank_line(std::string_view line);
-
-// The words of a command line. Blanks, tabs and carriage returns separate
-// them, so a client that ends its lines with CR LF is understood.
-std::vector<std::string_view> split_words(std::string_view line);
 
 // The one-line answer to `help`.
 std::string help_reply();

@@ -1,7 +1,6 @@
 #include "sim/node_network.h"
 
 #include "common/crc16.h"
-#include "sim/commands.h"
 #include "sim/fields.h"
 
 #include <charconv>

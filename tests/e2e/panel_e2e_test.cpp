@@ -27,9 +27,11 @@ protected:
     {
         // The model frozen: every value stays as set, so the test knows what the panel must show.
         ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
-        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
+        ASSERT_TRUE(m_panel.start(m_sim.device(), panel_args())) << "HalcyrDryer did not start: " << m_panel.log();
         ASSERT_EQ(m_sim.command("set printer_bin_number 42").substr(0, 2), "ok");
     }
+    virtual std::vector<std::string> panel_args() const { return {}; }
+
     void TearDown() override
     {
         if (HasFailure())
@@ -119,13 +121,21 @@ TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("WARNING_WINDOW"); }, 5s));
 }
 
-TEST_F(PanelEndToEnd, LostLinkBringsTheLinkLostScreenUntilTheBoardAnswers)
+// The panel started with a two-second watchdog, so the link-lost screen
+// comes and goes in a few seconds of real time.
+class PanelWithShortWatchdog : public PanelEndToEnd {
+protected:
+    std::vector<std::string> panel_args() const override { return { "--link-watchdog", "2" }; }
+};
+
+TEST_F(PanelWithShortWatchdog, LostLinkBringsTheLinkLostScreenUntilTheBoardAnswers)
 {
     ASSERT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").size() > 0; }, 5s));
+    ASSERT_FALSE(m_panel.window_visible("WARNING_WINDOW"));
     auto dropped = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_sim.command("link-down 14").substr(0, 2), "ok");
-    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 25s));
-    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 8500ms);
+    ASSERT_EQ(m_sim.command("link-down 5").substr(0, 2), "ok");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 1000ms);
     EXPECT_TRUE(eventually([&] { return m_panel.texts("WARNING_WINDOW").find("Trying to Reconnect...") != std::string::npos; }, 2s));
     bool titled = false;
     for (const std::string& w : m_panel.windows())

@@ -3,6 +3,7 @@
 #include "support/link_state_helpers.h"
 #include "support/scripted_prompts.h"
 #include "setup/batch_timers.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ protected:
     void SetUp() override
     {
         host.batch_visible = true;
-        link.with_lock([](link::SharedLinkData& d) {
+        halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
             d.live[link::offset::dry_timer_setpoint] = 60;
             d.live[link::offset::cool_timer_setpoint] = 20;
         });
@@ -253,7 +254,7 @@ TEST_F(ReloadPrompts, YesReloadsTheTimerFromItsSetTime)
     run({ { setup::batch_button::cool }, { setup::batch_button::cool } });
     EXPECT_TRUE(link.pending(link::row::cool_timer_reload));
     EXPECT_FALSE(link.pending(link::row::dry_timer_reload));
-    auto bytes = link.with_lock([](link::SharedLinkData& d) {
+    auto bytes = halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
         return std::vector<std::uint8_t> { d.params.requested[link::offset::cool_timer], d.params.requested[link::offset::cool_timer + 1] };
     });
     EXPECT_EQ(bytes, (std::vector<std::uint8_t> { 20, 0 }));

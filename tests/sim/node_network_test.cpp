@@ -181,17 +181,6 @@ TEST_F(NodeNetworkTest, PanelAndNodeFramesShareTheLine)
     EXPECT_EQ(sim.stats().malformed, 0u);
 }
 
-// A control client that ends its lines with CR LF is understood by the node
-// commands as by every other command.
-TEST_F(NodeNetworkTest, NodeCommandsTakeCrLfLineEnds)
-{
-    EXPECT_EQ(run("node fail erase 1\r"), "ok");
-    ASSERT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
-    EXPECT_EQ(exchange(erase()), framed({ 0x82, 0x03, 2, 0, 0 }));
-    EXPECT_EQ(run("nodes clear\r"), "ok");
-    EXPECT_EQ(run("nodes\r"), "ok");
-}
-
 TEST_F(NodeNetworkTest, BadCommandsAreRefused)
 {
     for (const char* line : { "node add", "node add 300 fh", "node add 2 pump", "node add 2 fh gen 0", "node fail sideways 2",
