@@ -20,6 +20,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
     });
 }
 
+// A NUL would end the name the kernel sees ("..\0" is ".." to it); the other
+// control characters have no place in a panel file name either.
+bool is_control(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 std::vector<std::string> split(std::string_view panel_path)
 {
     std::vector<std::string> parts;
@@ -67,7 +75,7 @@ fs::path PanelPaths::resolve(std::string_view panel_path) const
     if (parts.empty())
         return {};
     for (const std::string& p : parts)
-        if (p == "..")
+        if (p == ".." || std::any_of(p.begin(), p.end(), is_control))
             return {};
     fs::path at = m_root;
     std::size_t first = 0;

@@ -17,7 +17,8 @@ public:
     // "\Hard Disk\WarningBitmaps\X.txt" -> ROOT/Hard Disk/WarningBitmaps/X.txt.
     // Each component matches an existing entry regardless of letter case, as
     // on the panel; components that do not exist yet are kept as written.
-    // A path with a ".." component, or an empty one, gives an empty path.
+    // A path with a ".." component, a control character (NUL included) in a
+    // component, or no component at all gives an empty path.
     std::filesystem::path resolve(std::string_view panel_path) const;
 
     // The flash card is present when its folder exists.

@@ -20,7 +20,10 @@ const char* usage_text()
            "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
            "  --link-watchdog S     seconds without a reply before the link shows as lost\n"
            "                        (default 10; shorter only for tests and demos)\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "\n"
+           "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
+           "made does not stop the start; settings changes then last for that run only.\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)

@@ -1,12 +1,11 @@
 #include "warnings/help_files.h"
 
 #include "common/nodes.h"
+#include "platform/small_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
 namespace halcyr::warnings {
 
@@ -125,16 +124,10 @@ std::vector<std::string> split_help_text(std::string_view bytes)
 
 std::vector<std::string> read_help_text(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+    platform::SmallFile text = platform::read_small_file(file, kHelpTextReadLimit, platform::OverLimit::Truncate);
+    if (text.status != platform::SmallFile::Status::Read)
         return { std::string(kNoTextFile) };
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return { std::string(kNoTextFile) };
-    std::string bytes(kHelpTextReadLimit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return split_help_text(bytes);
+    return split_help_text(text.bytes);
 }
 
 }
