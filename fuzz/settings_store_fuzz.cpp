@@ -1,5 +1,5 @@
-// The panel's settings file, whatever is in it: loading never fails on its
-// content, and a value saved after loading it reads back from the file the
+// The panel's settings file, whatever is in it: loading fails only on its
+// size, never on its content, and a value saved after loading it reads back from the file the
 // save wrote, next to whatever else the file held.
 #include "fuzz_input.h"
 #include "platform/settings_store.h"
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     SettingsStore store(file);
-    FUZZ_CHECK(store.load());
+    FUZZ_CHECK(store.load() == (size <= SettingsStore::kMaxFileSize));
     auto scale = store.value("GRAPH_HORIZONTAL_SCALE");
     FUZZ_CHECK(store.save("FUZZ_CHECK", 7));
 
