@@ -44,6 +44,7 @@ constexpr int kMiscTimeOnlyBitmap = 320;
 MainWindow::MainWindow(ShellContext& context)
     : QWidget(nullptr)
     , m_context(context)
+    , m_asking(this, context.prompts)
     , m_timers(context.link_state, *this)
 {
     setObjectName(QStringLiteral("HalcyrDryer"));
@@ -140,14 +141,7 @@ void MainWindow::create_windows()
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
-        if (m_system_picture.paint(canvas, image, { image.metric_units() }).show_batch_unload_warning) {
-            // Not from inside the paint: the box runs its own loop while the
-            // picture goes on repainting; the latch keeps it to one box.
-            QMetaObject::invokeMethod(this, [this] {
-                m_context.prompts.ask(status::kBatchUnloadWarningText, status::kBatchUnloadWarningCaption,
-                    platform::PromptButtons::Ok, platform::PromptIcon::None);
-            }, Qt::QueuedConnection);
-        }
+        m_system_picture.paint(canvas, image, { image.metric_units() });
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -307,10 +301,12 @@ void MainWindow::repaint_views(link::ViewSet views)
 
 void MainWindow::run_deferred_commands()
 {
+    // Called from the ticks and after a decode: the screens these open run
+    // their own loop, so they open from the event loop afterwards.
     if (m_context.link_state.take_open_metering_roll_screen())
-        run_command(command::kMeteringRollScreen);
+        m_asking.post("metering roll screen", [this] { run_command(command::kMeteringRollScreen); });
     if (m_context.link_state.take_open_defaults_switch_prompt())
-        run_command(command::kDefaultsSwitchPrompt);
+        m_asking.post("defaults switch prompt", [this] { run_command(command::kDefaultsSwitchPrompt); });
 }
 
 void MainWindow::update_misc_button()
@@ -360,6 +356,13 @@ void MainWindow::animate_system_picture()
 {
     m_system_picture.step(m_context.link_state.live_image());
     panel_window(PanelWindowId::DryerPic)->repaint_client();
+}
+
+bool MainWindow::take_batch_unload_warning()
+{
+    // Only a picture on the screen warns; a hidden one warns when it is back.
+    return panel_window(PanelWindowId::DryerPic)->isVisible()
+        && m_system_picture.take_batch_unload_warning(m_context.link_state.live_image());
 }
 
 void MainWindow::set_layout_follows_mode(bool follows)
