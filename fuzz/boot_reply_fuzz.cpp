@@ -15,6 +15,7 @@
 #include "common/crc16.h"
 #include "fuzz_input.h"
 #include "support/frames.h"
+#include "support/queued_asker.h"
 #include "support/scripted_serial_port.h"
 #include "sim/node_network.h"
 
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Launcher launcher;
     Output output;
     std::int64_t now = 0;
-    boot::BootloaderCore core(paths, prompts, launcher, output, [&] { return now; });
+    testing::QueuedAsker asker(prompts);
+    boot::BootloaderCore core(paths, prompts, asker, launcher, output, [&] { return now; });
 
     testing::ScriptedSerialPort port;
     sim::NodeNetwork board;
@@ -100,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     core.set_transport(&port);
 
+    // What a tick posts is asked once it has returned, as the event loop does.
     auto tick = [&] {
         core.tick();
+        asker.run_posted();
         now += 50;
     };
     core.start_scan();
