@@ -101,20 +101,11 @@ void SetupSelectionWindow::create_controls()
 
     // FIXME: Burner Mode and Unload Parameters open dialogs that come with
     // the later setup screens; until then they do nothing.
-    on_click(this, sb::drying_mode, this, [this] {
-        DryingModeSelectDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    on_click(this, sb::drying_mode, this, [this] { ui::exec_owned(new DryingModeSelectDialog(m_services, this)); });
     on_click(this, sb::mc_setup, this,
         [this] { run_mc_setup(mc_setup_dialog(m_services.link_state.live_image()), m_services, this); });
-    on_click(this, sb::plenum_temp_manager, this, [this] {
-        PlenumTempManagerDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::calibrate_moisture, this, [this] {
-        MoistureCalibrationDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    on_click(this, sb::plenum_temp_manager, this, [this] { ui::exec_owned(new PlenumTempManagerDialog(m_services, this)); });
+    on_click(this, sb::calibrate_moisture, this, [this] { ui::exec_owned(new MoistureCalibrationDialog(m_services, this)); });
     on_click(this, sb::extended_setup, this, [this] {
         if (m_extended)
             m_extended();
@@ -147,13 +138,11 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Differential, Printer Setup, BPH Calibration, Set
-    // Time/Date, Dryer Model and Data Logger Setup open dialogs that come
-    // with the later setup screens; until then they do nothing.
-    on_click(this, sb::sampler_cycle_rate, this, [this] {
-        SamplerSetupDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    // FIXME: Diagnostics, Differential, BPH Calibration, Set Time/Date and
+    // Dryer Model open dialogs that come with the later setup screens; until
+    // then they do nothing. Printer Setup and Data Logger Setup do what the
+    // main window sets.
+    on_click(this, sb::sampler_cycle_rate, this, [this] { ui::exec_owned(new SamplerSetupDialog(m_services, this)); });
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
     on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });
@@ -165,6 +154,11 @@ void ExtendedSetupSelectionWindow::create_controls()
         if (m_exit)
             m_exit();
     });
+}
+
+void ExtendedSetupSelectionWindow::set_button_action(int id, std::function<void()> action)
+{
+    on_click(this, id, this, std::move(action));
 }
 
 void ExtendedSetupSelectionWindow::update_buttons(const link::StatusImage& image) { show_buttons(this, setup_menu_visibility(image)); }
