@@ -103,9 +103,11 @@ TEST_F(SetupDialogsOnScreen, EachOpensWholeWithItsTitle)
         EXPECT_EQ(dialog->drawn_caption(), c.title);
         EXPECT_TRUE(m_main->geometry().contains(dialog->frameGeometry()));
         // Every control lies inside the client area.
-        for (QWidget* child : dialog->client()->findChildren<QWidget*>())
-            if (ui::control_id(child) != 0)
+        for (QWidget* child : dialog->client()->findChildren<QWidget*>()) {
+            if (ui::control_id(child) != 0) {
                 EXPECT_TRUE(dialog->client()->rect().contains(child->geometry())) << ui::control_id(child);
+            }
+        }
         dialog->done(QDialog::Rejected);
     }
 }
