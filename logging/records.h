@@ -56,6 +56,10 @@ struct SampleRecord {
     int day = 0;
 };
 
+// The fields of a sample record as they are, without checking them: what
+// the status chart shows of whatever a file holds.
+SampleRecord sample_fields(std::span<const std::uint8_t, kSampleRecordSize> bytes);
+
 // nullopt, with the reason, for bytes that cannot be such a record (a time
 // of day out of range, a date that does not exist, a byte that is always 0
 // holding something else): such a file is not one of these logs.
