@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "logging/qt/graph_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(ShellContext& context)
     });
     connect(&m_timer_1s, &QTimer::timeout, this, [this] {
         m_timers.tick_1s(m_context.clock.local_time());
+        run_data_logs();
         update_misc_button();
         run_deferred_commands();
     });
@@ -113,6 +115,11 @@ void MainWindow::create_windows()
                 = new setup::ExtendedSetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::BatchDrying)
             window = m_batch_drying = new setup::BatchDryingWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::AverageValues)
+            window = m_status_chart = new status::StatusChartWindow(row.shape, *this, this);
+        else if (row.id == PanelWindowId::Graph)
+            window = m_graph = new logging::GraphWindow(
+                row.shape, { m_context.data_logger.graph(), m_context.settings, m_context.settings_store }, this);
         else
             window = new ui::ViewWindow(row.shape, this);
         window->setVisible(row.initially_shown);
@@ -384,5 +391,24 @@ bool MainWindow::batch_button_held(int button_id) const { return m_batch_drying-
 void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_question(); }
 
 void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
+
+void MainWindow::open_sample_time_dialog()
+{
+    // FIXME: the sample time dialog comes with the data log screens; until
+    // then SAMPLE TIME opens nothing.
+    std::fprintf(stderr, "SAMPLE TIME: sample time dialog not available yet\n");
+}
+
+void MainWindow::run_data_logs()
+{
+    // FIXME: the data logs' place in the 1 s tick, their size question and
+    // the day logger repaint come with the data log screens; this runs the
+    // sampling the chart and the graph show.
+    logging::DataLogTick tick = m_context.data_logger.tick(m_context.link_state.live_image(), m_context.link_state.link_is_up());
+    if (tick.short_term_appended)
+        m_status_chart->sample_appended();
+    if (tick.graph_appended)
+        m_graph->sample_appended();
+}
 
 }

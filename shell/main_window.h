@@ -3,12 +3,14 @@
 #include "link/decoder.h"
 #include "link/link.h"
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
+#include "status/qt/status_chart_window.h"
 #include "status/system_picture.h"
 
 #include <QTimer>
@@ -23,6 +25,9 @@ class PanelWindow;
 }
 namespace halcyr::warnings {
 class WarningWindow;
+}
+namespace halcyr::logging {
+class GraphWindow;
 }
 namespace halcyr::setup {
 class TimerSelectWindow;
@@ -42,6 +47,8 @@ struct ShellContext {
     platform::PanelPaths& paths;
     const platform::Clock& clock;
     logging::PanelSettings& settings;
+    platform::SettingsStore& settings_store;
+    logging::DataLogger& data_logger;
     // A new warning for the shutdown history.
     std::function<void(link::WarningPair)> record_warning;
 };
@@ -60,7 +67,7 @@ constexpr int kDefaultsSwitchPrompt = 0x8807;
 // The frame of the home screen: the five menu buttons, every window of the
 // layout (created once, then only shown and hidden), the three timers, and
 // the commands behind the buttons.
-class MainWindow final : public QWidget, private TimerHost {
+class MainWindow final : public QWidget, private TimerHost, private status::StatusChartHost {
     Q_OBJECT
 public:
     static constexpr int kWidth = 640;
@@ -120,6 +127,19 @@ private:
     void reload_question_opening() override;
     void reload_question_closed() override;
 
+    // StatusChartHost
+    const logging::RollingLog& short_term_log() const override { return m_context.data_logger.short_term(); }
+    int sample_time_minutes() const override { return m_context.data_logger.sample_time(); }
+    bool log_write_enable() const override { return m_context.data_logger.log_write_enable(); }
+    int log_used_percent() const override { return m_context.data_logger.log_used_percent(); }
+    bool metric_units() const override { return m_context.link_state.live_image().metric_units(); }
+    std::uint32_t chart_scroll_hold() const override { return m_timers.chart_scroll_hold(); }
+    void set_chart_scroll_hold(std::uint32_t seconds) override { m_timers.set_chart_scroll_hold(seconds); }
+    void open_sample_time_dialog() override;
+
+    // The data logs' second: sampling, then the repaints it calls for.
+    void run_data_logs();
+
     ShellContext& m_context;
     PanelTimers m_timers;
     std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
@@ -130,6 +150,8 @@ private:
     setup::SetupSelectionWindow* m_setup_select = nullptr;
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
+    status::StatusChartWindow* m_status_chart = nullptr;
+    logging::GraphWindow* m_graph = nullptr;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;
