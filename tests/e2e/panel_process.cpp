@@ -1,14 +1,45 @@
 #include "panel_process.h"
 
+#include <filesystem>
+
 namespace halcyr::testing {
+
+void PanelProcess::make_folder()
+{
+    if (m_temp)
+        return;
+    m_temp.emplace("halcyr-panel");
+    m_folder = m_temp->str();
+    m_root = m_folder + "/root";
+}
+
+void PanelProcess::write_root_file(const std::string& relative, const std::string& content)
+{
+    make_folder();
+    m_temp->write(std::filesystem::path("root") / relative, content);
+}
 
 bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)
 {
-    m_temp.emplace("halcyr-panel");
-    m_folder = m_temp->str();
+    make_folder();
+    return launch(port, extra_args);
+}
+
+bool PanelProcess::restart(const std::string& port, const std::vector<std::string>& extra_args)
+{
+    m_automation.close();
+    if (m_pid > 0)
+        end_program(m_pid);
+    m_pid = -1;
+    std::error_code ec;
+    std::filesystem::remove(m_folder + "/automation.sock", ec);
+    return launch(port, extra_args);
+}
+
+bool PanelProcess::launch(const std::string& port, const std::vector<std::string>& extra_args)
+{
     if (m_folder.empty())
         return false;
-    m_root = m_folder + "/root";
     std::string socket = m_folder + "/automation.sock";
     std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--root", m_root, "--automation", socket };
     args.insert(args.end(), extra_args.begin(), extra_args.end());

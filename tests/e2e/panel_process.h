@@ -20,6 +20,11 @@ public:
 
     bool start(const std::string& port, const std::vector<std::string>& extra_args = {});
     void stop();
+    // Ends the program and starts it again on the same panel root, as after
+    // a power cut.
+    bool restart(const std::string& port, const std::vector<std::string>& extra_args = {});
+    // A file under the panel root before the panel starts (e.g. its settings).
+    void write_root_file(const std::string& relative, const std::string& content);
 
     std::string command(const std::string& line) { return m_automation.command(line); }
     // `windows` split into its entries (object-name "title").
@@ -34,6 +39,9 @@ public:
     pid_t pid() const { return m_pid; }
 
 private:
+    void make_folder();
+    bool launch(const std::string& port, const std::vector<std::string>& extra_args);
+
     pid_t m_pid = -1;
     LineClient m_automation;
     std::optional<TempFolder> m_temp;
