@@ -54,6 +54,7 @@ struct SampleRecord {
     int second = 0;
     int month = 0;
     int day = 0;
+    bool operator==(const SampleRecord&) const = default;
 };
 
 // The fields of a sample record as they are, without checking them: what

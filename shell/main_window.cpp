@@ -346,7 +346,7 @@ void MainWindow::repaint_warning_band() { m_warning_window->repaint_band(); }
 
 void MainWindow::repaint_plenums_view() { panel_window(PanelWindowId::CustomView)->repaint_client(); }
 
-void MainWindow::repaint_status_chart() { panel_window(PanelWindowId::AverageValues)->repaint_client(); }
+void MainWindow::repaint_status_chart() { m_status_chart->refresh(); }
 
 void MainWindow::show_warning_window(bool show)
 {

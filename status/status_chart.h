@@ -24,6 +24,7 @@ struct ChartState {
     bool log_write_enable = false;
     int log_used_percent = 0;
     bool metric_units = false;
+    bool operator==(const ChartState&) const = default;
 };
 
 // The rows `skip` records back from the newest, read from the short-term log.

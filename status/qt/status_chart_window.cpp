@@ -41,10 +41,19 @@ StatusChartWindow::StatusChartWindow(const ui::PanelWindowShape& shape, StatusCh
     });
 }
 
+void StatusChartWindow::refresh()
+{
+    // Hidden, it reads nothing; showing it paints it.
+    if (!isVisible())
+        return;
+    if (current_state() != m_painted)
+        repaint_client();
+}
+
 void StatusChartWindow::sample_appended()
 {
     m_scroll.sample_appended(m_host.chart_scroll_hold() > 0);
-    repaint_client();
+    refresh();
 }
 
 void StatusChartWindow::sync_controls()
@@ -74,7 +83,7 @@ void StatusChartWindow::operator_scrolled(int position)
     repaint_client();
 }
 
-void StatusChartWindow::paint_client(gfx::Canvas& canvas)
+ChartState StatusChartWindow::current_state()
 {
     sync_controls();
     ChartRows rows = read_chart_rows(m_host.short_term_log(), m_scroll.skip());
@@ -90,7 +99,14 @@ void StatusChartWindow::paint_client(gfx::Canvas& canvas)
     state.log_write_enable = m_host.log_write_enable();
     state.log_used_percent = m_host.log_used_percent();
     state.metric_units = m_host.metric_units();
+    return state;
+}
+
+void StatusChartWindow::paint_client(gfx::Canvas& canvas)
+{
+    ChartState state = current_state();
     paint_status_chart(canvas, state);
+    m_painted = std::move(state);
 }
 
 }

@@ -5,6 +5,8 @@
 #include "status/status_chart.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class QPushButton;
 class QScrollBar;
@@ -40,8 +42,13 @@ public:
 
     StatusChartWindow(const ui::PanelWindowShape& shape, StatusChartHost& host, QWidget* parent);
 
+    // The 1 s timer: repaint when anything the chart shows changed (the
+    // rows in view, the logger indicator, the units, the sample time), so a
+    // quiet second costs a read of eight records and no drawing.
+    void refresh();
+
     // A sample went into the short-term log: the rows stay put while the
-    // operator holds a position back in the log, and the chart repaints.
+    // operator holds a position back in the log.
     void sample_appended();
 
     QScrollBar* scroll_bar() const { return m_scroll_bar; }
@@ -54,6 +61,8 @@ protected:
 private:
     // Range, position and visibility of the bar from the log as it is now.
     void sync_controls();
+    // What a paint now would show.
+    ChartState current_state();
     void operator_scrolled(int position);
 
     StatusChartHost& m_host;
@@ -62,6 +71,7 @@ private:
     QPushButton* m_sample_time;
     bool m_syncing = false;
     std::string m_last_error;
+    std::optional<ChartState> m_painted;
 };
 
 }

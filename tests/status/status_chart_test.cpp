@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -149,7 +150,7 @@ protected:
     const logging::RollingLog& short_term_log() const override { return m_log; }
     int sample_time_minutes() const override { return m_sample_time; }
     bool log_write_enable() const override { return true; }
-    int log_used_percent() const override { return 12; }
+    int log_used_percent() const override { return m_used_percent; }
     bool metric_units() const override { return false; }
     std::uint32_t chart_scroll_hold() const override { return m_hold; }
     void set_chart_scroll_hold(std::uint32_t seconds) override { m_hold = seconds; }
@@ -200,6 +201,7 @@ protected:
     logging::RollingLog m_log { m_root.path() / "ShortTermDataLog", logging::kShortTermLog, m_clock };
     std::uint32_t m_hold = 0;
     int m_sample_time = 10;
+    int m_used_percent = 12;
     int m_dialogs_opened = 0;
     std::unique_ptr<StatusChartWindow> m_window;
 };
@@ -215,6 +217,45 @@ TEST_F(ChartWindow, FewRecordsShowWithoutABar)
         append_sample(n);
     EXPECT_EQ(rows(), numbers(2, 9));
     EXPECT_TRUE(m_window->scroll_bar()->isVisible());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ChartWindow, TheSecondsRepaintOnlyWhatChanged)
+{
+    for (int n = 1; n <= 12; ++n)
+        append(n);
+    PaintCounter counter(m_window->client());
+    auto second = [&] {
+        m_window->refresh();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    second();
+    const int first = counter.paints;
+    EXPECT_GE(first, 1);
+    second();
+    second();
+    EXPECT_EQ(counter.paints, first) << "nothing changed";
+    m_used_percent = 13;
+    second();
+    EXPECT_EQ(counter.paints, first + 1) << "the logger indicator changed";
+    append(13); // a sample, told or not
+    second();
+    EXPECT_EQ(counter.paints, first + 2);
+    EXPECT_EQ(rows(), numbers(6, 13));
 }
 
 TEST_F(ChartWindow, SampleTimeButton)
