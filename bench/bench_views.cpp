@@ -195,6 +195,23 @@ void BM_StatusChartPaint(benchmark::State& state)
 }
 BENCHMARK(BM_StatusChartPaint)->Unit(benchmark::kMicrosecond);
 
+// What a second costs the chart when nothing changed: its eight rows read
+// and compared with what it last drew; nothing is painted.
+void BM_StatusChartQuietSecond(benchmark::State& state)
+{
+    const logging::RollingLog log(log_root().folder("ShortTermDataLog"), logging::kShortTermLog, log_root().clock());
+    status::ChartState painted;
+    painted.rows = status::read_chart_rows(log, 0).rows;
+    for (auto _ : state) {
+        status::ChartState now;
+        now.rows = status::read_chart_rows(log, 0).rows;
+        if (now != painted)
+            state.SkipWithError("the log changed");
+        benchmark::DoNotOptimize(now.rows.data());
+    }
+}
+BENCHMARK(BM_StatusChartQuietSecond)->Unit(benchmark::kMicrosecond);
+
 // One paint of the graph's plot area with all six curves over a full
 // 24-hour log, by horizontal scale. `changed`: the log grew since the last
 // paint, so the window is read again (as after each graph record); otherwise
