@@ -1,28 +1,40 @@
 // One poll cycle's work on the link thread: read the reply, check its CRC,
-// decode it, assemble the next request and write it. The cycle must not
-// touch the heap, so every benchmark reports the allocations it saw.
+// decode it, assemble the next request, write it and hand the decode to the
+// user-interface thread. The cycle must not touch the heap, so every
+// benchmark reports the allocations it saw.
+//
+// As in the panel, the benchmarks run on a thread of their own (the link
+// thread) while the main thread runs a Qt event loop that takes the decodes
+// from the panel's own listener. Only the link thread's allocations count.
 
 #include "common/crc16.h"
 #include "link/parameters.h"
 #include "link/poll_cycle.h"
+#include "shell/status_link_listener.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace {
 
 std::atomic<std::size_t> s_allocations { 0 };
+thread_local bool t_link_thread = false;
 
 }
 
 void* operator new(std::size_t size)
 {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_link_thread)
+        s_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -68,6 +80,21 @@ std::array<std::uint8_t, kReplySize> make_reply(std::uint8_t seed)
     return r;
 }
 
+// Two replies in turn that differ in every byte, except the warning when
+// `keep_warning` (each new warning is a shutdown history entry).
+void alternate_opposite_replies(BenchPort& port, bool keep_warning)
+{
+    port.replies[0] = make_reply(1);
+    for (std::size_t i = 0; i < kImageSize; ++i)
+        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
+    if (keep_warning) {
+        port.replies[1][offset::warning_id] = port.replies[0][offset::warning_id];
+        port.replies[1][offset::warning_node_id] = port.replies[0][offset::warning_node_id];
+    }
+    append_crc16(port.replies[1], kImageSize);
+    port.alternate = true;
+}
+
 void report_allocations(benchmark::State& state, std::size_t before)
 {
     state.counters["allocs_per_cycle"] = benchmark::Counter(
@@ -92,12 +119,7 @@ void BM_PollCycleEveryFieldChanged(benchmark::State& state)
 {
     LinkState link;
     BenchPort port;
-    port.replies[0] = make_reply(1);
-    port.replies[1] = make_reply(2);
-    for (std::size_t i = 0; i < kImageSize; ++i)
-        port.replies[1][i] = static_cast<std::uint8_t>(~port.replies[0][i]);
-    append_crc16(port.replies[1], kImageSize);
-    port.alternate = true;
+    alternate_opposite_replies(port, false);
     PollCycle cycle(link, port);
     std::size_t before = s_allocations.load();
     for (auto _ : state)
@@ -112,14 +134,45 @@ void BM_PollCycleEveryRowPending(benchmark::State& state)
     BenchPort port;
     port.replies[0] = make_reply(1);
     PollCycle cycle(link, port);
+    const std::array<std::uint8_t, 5> zeros {};
+    auto flag_every_row = [&] {
+        for (std::size_t r = 0; r < kParameterRowCount; ++r) {
+            const ParameterRow& row = parameter_rows()[r];
+            std::size_t n = row.source == ValueSource::Requested ? row.count : 0;
+            link.request_change(r, std::span<const std::uint8_t>(zeros.data(), n));
+        }
+    };
     std::size_t before = s_allocations.load();
     for (auto _ : state) {
-        link.with_lock([](SharedLinkData& d) { d.params.pending.fill(1); });
+        flag_every_row();
         cycle.run_once();
     }
     report_allocations(state, before);
 }
 BENCHMARK(BM_PollCycleEveryRowPending);
+
+// The real listener, made on the main thread, whose event loop takes what it hands over.
+halcyr::shell::StatusLinkListener* s_listener = nullptr;
+std::atomic<std::size_t> s_deliveries { 0 };
+
+// Every field but the warning changes every cycle, so every cycle posts to
+// the listener and the user-interface thread is woken as often as it keeps
+// up. (A warning that changed 80000 times a second would only measure the
+// full warning ring.)
+void BM_PollCycleWithThePanelListener(benchmark::State& state)
+{
+    LinkState link;
+    BenchPort port;
+    alternate_opposite_replies(port, true);
+    PollCycle cycle(link, port, s_listener);
+    std::size_t before = s_allocations.load();
+    std::size_t delivered_before = s_deliveries.load();
+    for (auto _ : state)
+        cycle.run_once();
+    report_allocations(state, before);
+    state.counters["ui_wakeups"] = benchmark::Counter(static_cast<double>(s_deliveries.load() - delivered_before));
+}
+BENCHMARK(BM_PollCycleWithThePanelListener);
 
 void BM_AssembleLargestFrame(benchmark::State& state)
 {
@@ -146,4 +199,24 @@ BENCHMARK(BM_Crc16Reply);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    halcyr::shell::StatusLinkListener listener;
+    listener.attach([](const halcyr::link::DecodeResult&) { s_deliveries.fetch_add(1); });
+    s_listener = &listener;
+
+    std::thread link_thread([&app] {
+        t_link_thread = true;
+        benchmark::RunSpecifiedBenchmarks();
+        t_link_thread = false;
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    link_thread.join();
+    benchmark::Shutdown();
+    return 0;
+}

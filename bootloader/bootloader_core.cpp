@@ -2,6 +2,7 @@
 
 #include "common/nodes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -33,10 +34,11 @@ std::optional<std::string> problem_explanation(const std::string& command_line)
     return std::nullopt;
 }
 
-BootloaderCore::BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher,
-    BootloaderOutput& output, MillisClock clock)
+BootloaderCore::BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, platform::Asker& asker,
+    Launcher& launcher, BootloaderOutput& output, MillisClock clock)
     : m_paths(paths)
     , m_prompts(prompts)
+    , m_asker(asker)
     , m_launcher(launcher)
     , m_output(output)
     , m_clock(std::move(clock))
@@ -61,17 +63,10 @@ void BootloaderCore::tick()
         m_close_next_tick = false;
         m_output.upload_finished();
     }
-    m_protocol.receive();
     upload_sequencer();
-    if (m_clock() < m_pause_until) {
-        // A node starts after the pause, not before it.
-        m_in_tick = false;
-        return;
-    }
-    m_protocol.node_steps();
-    m_protocol.scan_step();
-    m_protocol.handle_reply();
-    m_protocol.transmit();
+    // A node starts after the sequencer's pause, not before it.
+    if (m_clock() >= m_pause_until)
+        m_protocol.tick();
     m_in_tick = false;
 }
 
@@ -95,6 +90,7 @@ void BootloaderCore::scan_reply(std::span<const std::uint8_t> reply)
 {
     ScanReport report = make_scan_report(reply);
     m_nodes = report.nodes;
+    m_scanned = true;
     for (const std::string& line : report.lines)
         m_output.add_line(LogId::Scan, line);
 }
@@ -184,25 +180,46 @@ void BootloaderCore::start_upload()
     m_output.add_line(LogId::Upload, std::string(86, '-'));
 
     m_done = {};
-    m_protocol.reset();
+    // A node left by an earlier run may still be closing its link; the
+    // sequencer waits for it.
+    if (!m_protocol.node_in_progress())
+        m_protocol.reset();
     m_run_active = true;
     m_nodes_started = 0;
     m_finish_stage = 0;
     m_close_next_tick = false;
     m_problems.clear();
+    if (!m_scanned)
+        m_problems.push_back("No scan result: the nodes of the dryer are not known. SCAN NETWORK first.");
+    else if (std::none_of(m_nodes.present.begin(), m_nodes.present.end(), [](bool p) { return p; }))
+        m_problems.push_back("The scan found no nodes: nothing was programmed.");
 }
 
 void BootloaderCore::stop_upload()
 {
     m_run_active = false;
     m_close_next_tick = false;
-    m_protocol.reset();
+    m_protocol.abandon_node();
 }
 
-void BootloaderCore::node_ended(std::uint8_t node, bool terminated)
+bool BootloaderCore::leave_upload()
 {
-    if (terminated)
-        m_problems.push_back(node_display_name(node) + ": PROGRAMMING TERMINATED.");
+    if (m_run_active && m_protocol.node_erased_unfinished()) {
+        std::string name = node_display_name(m_protocol.node());
+        platform::PromptAnswer answer = m_prompts.ask(name + " is erased and not programmed yet: leaving now leaves it without a program, "
+                "and the dryer will not run until it is programmed.\n\nLeave the upload anyway?",
+            " UPLOAD NOT FINISHED", platform::PromptButtons::YesNo, platform::PromptIcon::Exclamation);
+        if (answer != platform::PromptAnswer::Yes)
+            return false;
+    }
+    stop_upload();
+    return true;
+}
+
+void BootloaderCore::node_ended(std::uint8_t node, bool programmed)
+{
+    if (!programmed)
+        m_problems.push_back(node_display_name(node) + " NOT PROGRAMMED: upload it again before the dryer is run.");
 }
 
 void BootloaderCore::upload_sequencer()
@@ -225,6 +242,12 @@ void BootloaderCore::upload_sequencer()
         }
     }
 
+    // New panel programs over old node firmware make a dryer that does not
+    // run: the executables go only after every node was programmed.
+    if (!m_problems.empty()) {
+        report_not_complete();
+        return;
+    }
     switch (m_finish_stage++) {
     case 0:
         m_output.add_line(LogId::Upload, "Copying Dryer.exe, HalcyrDryer.exe, StartDryer.exe to Hard Disk...  Please Wait.");
@@ -237,16 +260,23 @@ void BootloaderCore::upload_sequencer()
         break;
     default:
         m_run_active = false;
-        // Nodes that were not programmed are named once more where the
-        // technician sees them last, and the dialog stays open for them.
-        for (const std::string& problem : m_problems)
-            m_output.add_line(LogId::Upload, problem);
         m_output.add_line(LogId::Upload, " ");
         m_output.add_line(LogId::Upload, "PROGRAM UPLOAD TO DRYER COMPLETE.");
-        if (m_problems.empty())
-            m_close_next_tick = true;
+        m_close_next_tick = true;
         break;
     }
+}
+
+// Said where the technician looks last; the dialog stays open to be read.
+void BootloaderCore::report_not_complete()
+{
+    m_run_active = false;
+    m_output.add_line(LogId::Upload, " ");
+    m_output.add_line(LogId::Upload, "PROGRAM UPLOAD TO DRYER NOT COMPLETE.");
+    for (const std::string& problem : m_problems)
+        m_output.add_line(LogId::Upload, problem);
+    if (m_finish_stage < 2) // the copy was not tried
+        m_output.add_line(LogId::Upload, "Dryer.exe, StartDryer.exe and HalcyrDryer.exe were NOT copied.");
 }
 
 bool BootloaderCore::read_firmware_file(unsigned node)
@@ -311,10 +341,11 @@ void BootloaderCore::copy_executables()
             m_output.add_line(LogId::Upload, n + " successfully copied to Hard Disk.");
             continue;
         }
+        m_problems.push_back(n + " was NOT copied to Hard Disk.");
+        // Called from the tick: the boxes wait until it has returned.
         if (n == "Dryer.exe")
-            m_prompts.ask(source_panel, destination_panel, platform::PromptButtons::Ok, platform::PromptIcon::None);
-        m_prompts.ask("Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE", platform::PromptButtons::Ok,
-            platform::PromptIcon::None);
+            m_asker.post_ask("copy source " + n, { source_panel, destination_panel });
+        m_asker.post_ask("copy failure " + n, { "Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE" });
     }
 }
 

@@ -53,8 +53,10 @@ public:
     static constexpr int kNodeStartPauseMs = 2000;
     static constexpr int kFinishPauseMs = 2000;
 
-    BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher,
-        BootloaderOutput& output, MillisClock clock = steady_millis());
+    // `prompts` asks from the buttons; `asker` holds what the tick finds
+    // worth a box (the copy failures) until the tick has returned.
+    BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, platform::Asker& asker,
+        Launcher& launcher, BootloaderOutput& output, MillisClock clock = steady_millis());
 
     void set_transport(platform::SerialTransport* transport) { m_protocol.set_transport(transport); }
 
@@ -81,7 +83,11 @@ public:
     std::vector<std::string> missing_file_lines() const;
     std::vector<std::string> nodes_to_program_lines() const;
     void start_upload();
+    // Ends the run; a node in the middle of its work has its link closed.
     void stop_upload();
+    // EXIT of the upload dialog: asks first when a node is erased and not
+    // programmed yet. True when the run was stopped and the dialog may close.
+    bool leave_upload();
     bool upload_active() const { return m_run_active; }
 
     // "EXIT TO DRYER", after the port is closed and the pause: starts
@@ -99,9 +105,10 @@ private:
     void replace_last_line(LogId log, const std::string& line) override { m_output.replace_last_line(log, line); }
     void pause(int milliseconds) override;
     void scan_reply(std::span<const std::uint8_t> reply) override;
-    void node_ended(std::uint8_t node, bool terminated) override;
+    void node_ended(std::uint8_t node, bool programmed) override;
 
     void upload_sequencer();
+    void report_not_complete();
     bool node_wanted(unsigned node) const;
     bool read_firmware_file(unsigned node);
     void copy_executables();
@@ -110,6 +117,7 @@ private:
 
     const platform::PanelPaths& m_paths;
     platform::Prompts& m_prompts;
+    platform::Asker& m_asker;
     Launcher& m_launcher;
     BootloaderOutput& m_output;
     MillisClock m_clock;
@@ -120,6 +128,7 @@ private:
 
     std::optional<std::string> m_armed_explanation;
     NodeTable m_nodes;
+    bool m_scanned = false; // a scan reply came in this session
     std::vector<std::string> m_folders;
     std::optional<std::string> m_program;
     FirmwareSet m_firmware;
@@ -130,7 +139,7 @@ private:
     int m_nodes_started = 0;
     int m_finish_stage = 0;
     bool m_close_next_tick = false;
-    std::vector<std::string> m_problems; // nodes refused or given up in this run
+    std::vector<std::string> m_problems; // what keeps this run from being complete
 };
 
 }

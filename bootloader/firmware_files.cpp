@@ -2,10 +2,10 @@
 
 #include "bootloader/hex_image.h"
 #include "common/nodes.h"
+#include "platform/small_file.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace halcyr::boot {
 
@@ -47,7 +47,9 @@ std::vector<std::string> find_program_folders(const platform::PanelPaths& paths)
         root = paths.root();
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (is_program_folder_name(name))
+        // A plain file so named is no program, and nothing could be read from it.
+        std::error_code type_ec;
+        if (is_program_folder_name(name) && it->is_directory(type_ec))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -117,23 +119,12 @@ bool has_firmware(const FirmwareSet& set, const std::string& file_name)
 RawFile read_raw_file(const fs::path& path)
 {
     RawFile raw;
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec))
-        return raw;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return raw;
-    raw.opened = true;
-    raw.size = fs::file_size(path, ec);
-    if (ec)
-        raw.size = 0;
-    if (raw.size > MemoryImage::kSize) {
-        raw.too_large = true;
-        return raw;
-    }
-    raw.bytes.resize(static_cast<std::size_t>(raw.size));
-    in.read(reinterpret_cast<char*>(raw.bytes.data()), static_cast<std::streamsize>(raw.bytes.size()));
-    raw.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    platform::SmallFile file = platform::read_small_file(path, MemoryImage::kSize);
+    using Status = platform::SmallFile::Status;
+    raw.opened = file.status == Status::Read || file.status == Status::TooLarge;
+    raw.too_large = file.status == Status::TooLarge;
+    raw.size = file.size;
+    raw.bytes.assign(file.bytes.begin(), file.bytes.end());
     return raw;
 }
 

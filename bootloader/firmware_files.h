@@ -19,7 +19,7 @@ constexpr std::size_t kMaxProgramFolders = 50;
 constexpr std::size_t kMaxFirmwareFiles = 50;
 constexpr std::size_t kMaxFolderName = 100;
 
-// Entries named CAN_DRYER_P??? (any letter case) under the storage root,
+// Folders named CAN_DRYER_P??? (any letter case) under the storage root,
 // at most 50, sorted by name so every run lists them alike. Names are kept
 // as found.
 std::vector<std::string> find_program_folders(const platform::PanelPaths& paths);

@@ -51,6 +51,36 @@ bool reply_intact(std::span<const std::uint8_t> reply)
     return length <= reply.size() && crc16_matches(reply.first(length));
 }
 
+ReplyVerdict check_reply(const RequestFrame& request, std::span<const std::uint8_t> reply)
+{
+    if (!reply_intact(reply))
+        return ReplyVerdict::Damaged;
+    Command command = request.command();
+    if (command == Command::None || reply[0] != (static_cast<std::uint8_t>(command) | kReplyFlag)
+        || std::size_t { reply[1] } + 4 != request.reply_length)
+        return ReplyVerdict::Unmatched;
+    auto said = [](bool yes) { return yes ? ReplyVerdict::Done : ReplyVerdict::Refused; };
+    switch (command) {
+    case Command::Link:
+        if (reply[2] != request.bytes[2])
+            return ReplyVerdict::Unmatched; // another node's link
+        // An open answered "closed" did not open anything; a close is
+        // closed once the board answers it, whatever it says.
+        return said(!request.opens_link() || reply[3] == 1);
+    case Command::Erase:
+        return said(reply[4] == 1);
+    case Command::StartAddress:
+        return said(reply[3] == 1);
+    case Command::DataBlock:
+        return said(reply[2] != 0);
+    case Command::Scan:
+        return ReplyVerdict::Done;
+    case Command::None:
+        break;
+    }
+    return ReplyVerdict::Unmatched;
+}
+
 std::string node_display_name(unsigned node, bool interface_after_number)
 {
     int unit = node_unit_number(node);

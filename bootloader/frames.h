@@ -32,6 +32,8 @@ struct RequestFrame {
 
     std::span<const std::uint8_t> wire() const { return { bytes.data(), length }; }
     Command command() const { return length ? static_cast<Command>(bytes[0]) : Command::None; }
+    // A link frame that opens (not closes) the link.
+    bool opens_link() const { return command() == Command::Link && bytes[3] == 0x01; }
 };
 
 RequestFrame scan_frame();
@@ -45,6 +47,15 @@ RequestFrame data_block_frame(std::uint8_t block_number, std::span<const std::ui
 // A reply is whole when it is at least the four bytes of an empty reply,
 // its length byte fits in what arrived and the CRC over that length matches.
 bool reply_intact(std::span<const std::uint8_t> reply);
+
+// How a reply stands to the request it should answer.
+enum class ReplyVerdict {
+    Damaged,   // not whole: too short, or its CRC is wrong
+    Unmatched, // whole, but not the answer to this request (code, length or node differ)
+    Done,      // the request was carried out
+    Refused,   // the board or node said no
+};
+ReplyVerdict check_reply(const RequestFrame& request, std::span<const std::uint8_t> reply);
 
 // Node names as the progress texts use them ("Fan/Heater Interface #2");
 // `interface_after_number` gives the link-open form "Fan/Heater #2 Interface".

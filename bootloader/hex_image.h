@@ -37,10 +37,14 @@ struct HexResult {
 };
 
 // Reads an Intel HEX file's text into the image, which is cleared first.
-// The file is taken whole or not at all: a record with a bad checksum, a
-// malformed record, an address outside the image, or text without an end
-// record refuses the file and leaves the image cleared, so nothing of a
-// bad file, nor of an earlier one, can reach a node.
+// Data, extended linear (04) and extended segment (02) address records
+// place bytes; start address records (03, 05) are passed over; blank lines
+// are skipped. A file is taken whole or not at all, and only when every
+// byte has exactly one place in the image: a malformed record, a bad
+// checksum, an unknown record type, data outside the image or given twice
+// with different values, a file without data or without an end record is
+// refused with its line and the reason, and the image is left cleared, so
+// nothing of a bad file, nor of an earlier one, can reach a node.
 HexResult load_hex(std::span<const std::uint8_t> text, MemoryImage& image);
 
 }

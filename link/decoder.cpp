@@ -262,21 +262,15 @@ int min_sec_seconds(const ImageBytes& image, std::size_t at) { return image[at] 
 
 bool only_time_criterion(const ImageBytes& live) { return ((live[offset::option_flags] >> 4) & 0x07) == 0x01; }
 
-std::size_t reload_row_for(std::size_t at)
+// The reload row of the running timer at `at`; kParameterRowCount for none.
+constexpr std::size_t reload_row_for(std::size_t at)
 {
-    switch (at) {
-    case offset::dry_timer:
-        return row::dry_timer_reload;
-    case offset::cool_timer:
-        return row::cool_timer_reload;
-    case offset::unload_timer:
-        return row::unload_timer_reload;
-    case offset::lo_heat_dry_timer:
-        return row::lo_heat_dry_timer_reload;
-    default:
-        return kParameterRowCount;
-    }
+    for (std::size_t i = 0; i < kParameterRows.size(); ++i)
+        if (kParameterRows[i].confirm == Confirm::Reload && kParameterRows[i].id == at)
+            return i;
+    return kParameterRowCount;
 }
+static_assert(reload_row_for(offset::dry_timer) == row::dry_timer_reload);
 
 class Decoder {
 public:

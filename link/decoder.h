@@ -21,11 +21,11 @@ struct DecoderState {
     bool time_criterion_batch = false;
     bool switches_changed = false; // read and cleared by the metering roll screen
 
-    // Deferred main-window commands; the user-interface thread clears them.
+    // Deferred main-window commands; the user-interface thread takes them.
     bool open_metering_roll_screen = false;  // command 0x8806
     bool open_defaults_switch_prompt = false; // command 0x8807
 
-    // Set by the user-interface thread.
+    // Set by the user-interface thread through LinkState.
     bool defaults_prompt_dismissed = false; // the operator left the defaults prompt with EXIT
     bool relayout_on_mode_change = true;    // off while the setup menus are open
     bool metering_roll_screen_open = false;

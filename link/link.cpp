@@ -1,5 +1,7 @@
 #include "link/link.h"
 
+#include <pthread.h>
+
 namespace halcyr::link {
 
 Link::Link(LinkState& state, LinkListener* listener)
@@ -48,6 +50,8 @@ void Link::stop()
 
 void Link::run()
 {
+    // Named so that tools (top -H, a debugger, a malloc probe) can tell it apart.
+    ::pthread_setname_np(::pthread_self(), "halcyr-link");
     for (;;) {
         m_poll_event.wait();
         if (m_stopping)

@@ -1,8 +1,45 @@
 #include "link/link_state.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace halcyr::link {
+
+namespace {
+
+// The row's bytes in the requested buffer, or nullptr for a row that sends
+// live bytes or does not exist.
+const ParameterRow* requested_row(std::size_t row)
+{
+    if (row >= kParameterRowCount)
+        return nullptr;
+    const ParameterRow& r = kParameterRows[row];
+    return r.source == ValueSource::Requested ? &r : nullptr;
+}
+
+}
+
+LinkState::LinkState(std::uint32_t watchdog_seconds)
+    : m_watchdog_reload(std::max<std::uint32_t>(watchdog_seconds, 1))
+    , m_watchdog(m_watchdog_reload)
+{
+}
+
+DecodeResult LinkState::decode(std::span<const std::uint8_t, kImageSize> reported)
+{
+    std::lock_guard lock(m_mutex);
+    return decode_status_image(reported, m_data.live, m_data.params, m_data.decoder);
+}
+
+std::size_t LinkState::assemble_request_frame(std::span<std::uint8_t, kRequestBufferSize> frame, bool held_off)
+{
+    std::lock_guard lock(m_mutex);
+    AssembledRequest request = assemble_request(m_data.params, m_data.live, frame);
+    if (!request.usable() || held_off)
+        return 0;
+    commit_sent_request(m_data.params, request);
+    return request.length;
+}
 
 StatusImage LinkState::live_image() const
 {
@@ -10,10 +47,10 @@ StatusImage LinkState::live_image() const
     return StatusImage(m_data.live);
 }
 
-bool LinkState::request_change(std::size_t row_index, std::span<const std::uint8_t> bytes)
+bool LinkState::request_change(std::size_t row, std::span<const std::uint8_t> bytes)
 {
     std::lock_guard lock(m_mutex);
-    return link::request_change(m_data.params, row_index, bytes);
+    return link::request_change(m_data.params, row, bytes);
 }
 
 bool LinkState::request_change(std::uint16_t parameter_id, std::span<const std::uint8_t> bytes)
@@ -22,15 +59,133 @@ bool LinkState::request_change(std::uint16_t parameter_id, std::span<const std::
     return link::request_change(m_data.params, parameter_id, bytes);
 }
 
-bool LinkState::pending(std::size_t row_index) const
+bool LinkState::request_change_if_different(std::size_t row, std::span<const std::uint8_t> bytes)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r || bytes.size() != r->count)
+        return false;
+    std::lock_guard lock(m_mutex);
+    std::copy(bytes.begin(), bytes.end(), m_data.params.requested.begin() + r->source_offset);
+    if (!std::equal(bytes.begin(), bytes.end(), m_data.live.begin() + r->id))
+        m_data.params.pending[row] = 1;
+    return m_data.params.pending[row] != 0;
+}
+
+bool LinkState::request_reported_copy(std::size_t row, std::size_t from_offset)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r || from_offset + r->count > kImageSize)
+        return false;
+    std::lock_guard lock(m_mutex);
+    std::span<const std::uint8_t> reported(m_data.live.data() + from_offset, r->count);
+    return link::request_change(m_data.params, row, reported);
+}
+
+bool LinkState::request_reported_with_bit(std::size_t row, int bit, bool set)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r || r->count != 1 || bit < 0 || bit > 7)
+        return false;
+    std::lock_guard lock(m_mutex);
+    const auto mask = static_cast<std::uint8_t>(1u << bit);
+    const std::uint8_t reported = m_data.live[r->id];
+    const std::array<std::uint8_t, 1> value { static_cast<std::uint8_t>(set ? reported | mask : reported & ~mask) };
+    return link::request_change(m_data.params, row, value);
+}
+
+std::size_t LinkState::begin_edit(std::size_t row, std::span<std::uint8_t> out)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r)
+        return 0;
+    std::lock_guard lock(m_mutex);
+    auto requested = m_data.params.requested.begin() + r->source_offset;
+    if (!m_data.params.pending[row])
+        std::copy_n(m_data.live.begin() + r->id, r->count, requested);
+    std::size_t n = std::min<std::size_t>(r->count, out.size());
+    std::copy_n(requested, n, out.begin());
+    return n;
+}
+
+void LinkState::reset_request_to_reported(std::size_t row)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r)
+        return;
+    std::lock_guard lock(m_mutex);
+    std::copy_n(m_data.live.begin() + r->id, r->count, m_data.params.requested.begin() + r->source_offset);
+}
+
+bool LinkState::pending(std::size_t row) const
 {
     std::lock_guard lock(m_mutex);
-    return row_index < kParameterRowCount && m_data.params.pending[row_index];
+    return row < kParameterRowCount && m_data.params.pending[row];
+}
+
+std::uint32_t LinkState::previous_load_time() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_data.decoder.previous_load_time;
+}
+
+bool LinkState::time_criterion_batch() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_data.decoder.time_criterion_batch;
+}
+
+bool LinkState::take_open_metering_roll_screen()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_data.decoder.open_metering_roll_screen, false);
+}
+
+bool LinkState::take_open_defaults_switch_prompt()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_data.decoder.open_defaults_switch_prompt, false);
+}
+
+bool LinkState::take_switches_changed()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_data.decoder.switches_changed, false);
+}
+
+void LinkState::set_relayout_on_mode_change(bool follows)
+{
+    std::lock_guard lock(m_mutex);
+    m_data.decoder.relayout_on_mode_change = follows;
+}
+
+void LinkState::set_metering_roll_screen_open(bool open)
+{
+    std::lock_guard lock(m_mutex);
+    m_data.decoder.metering_roll_screen_open = open;
+}
+
+void LinkState::dismiss_defaults_switch_prompt()
+{
+    std::lock_guard lock(m_mutex);
+    m_data.decoder.defaults_prompt_dismissed = true;
+    m_data.decoder.open_defaults_switch_prompt = false;
+}
+
+bool LinkState::speed_by_touch_screen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_data.params.speed_by_touch_screen != 0;
+}
+
+void LinkState::set_speed_by_touch_screen(bool touch)
+{
+    std::lock_guard lock(m_mutex);
+    m_data.params.speed_by_touch_screen = touch ? 1 : 0;
 }
 
 void LinkState::link_watchdog_tick()
 {
-    // The link thread may set 10 at the same moment; never count below 0.
+    // The link thread may refill it at the same moment; never count below 0.
     std::uint32_t v = m_watchdog.load();
     while (v > 0 && !m_watchdog.compare_exchange_weak(v, v - 1)) { }
 }
@@ -44,18 +199,6 @@ void LinkState::one_second_tick(const platform::LocalTime& now)
         m_data.decoder.warnings.tick();
     }
     link_watchdog_tick();
-}
-
-bool LinkState::take_open_metering_roll_screen()
-{
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_data.decoder.open_metering_roll_screen, false);
-}
-
-bool LinkState::take_open_defaults_switch_prompt()
-{
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_data.decoder.open_defaults_switch_prompt, false);
 }
 
 std::array<std::uint8_t, 5> panel_clock_bytes(const platform::LocalTime& now)

@@ -12,9 +12,30 @@
 
 namespace halcyr::link {
 
-// Everything the link thread shares with the user-interface thread that is
-// more than one word: guarded together by one lock, held for a whole
-// decode, a whole request assembly and each screen's write of one change.
+// The link lock
+//
+// One mutex guards everything the link thread shares with the user-interface
+// thread that is more than one word: the live copy, the requested bytes and
+// pending flags, and the decoder's state (SharedLinkData). Only LinkState
+// takes it, and each of its operations holds it for the whole operation and
+// no longer. That gives the rules the rest of the panel relies on:
+//
+// - A decode and a request assembly each run whole under the lock (link
+//   thread), so the user-interface thread never sees half an image or half a
+//   frame's bookkeeping.
+// - A change is requested by writing all of its bytes and then its pending
+//   flag in one operation; the link thread cannot pack a row whose bytes are
+//   half written.
+// - Operations that derive a request from the reported value (a reload from
+//   the setpoint, the reported byte with one bit changed) read and write in
+//   one hold, so a decode cannot slip in between.
+// - Reads hand out copies, never references into the shared state.
+// - Nothing that can block, ask a question, paint or call back runs under the
+//   lock. Callers cannot run their own code under it: there is no public way
+//   to take it.
+//
+// The watchdog counter and the reconnect request are single words and atomic,
+// outside the lock.
 struct SharedLinkData {
     ImageBytes live = initial_live_copy();
     ParameterState params;
@@ -25,34 +46,85 @@ class LinkState {
 public:
     static constexpr std::uint32_t kWatchdogReload = 10;
 
-    // A copy of the live image for one paint.
+    // Seconds without a good reply before the link counts as lost; tests
+    // and demos may shorten it.
+    explicit LinkState(std::uint32_t watchdog_seconds = kWatchdogReload);
+
+    // --- Link thread -------------------------------------------------------
+
+    // Takes a good status image over into the live copy (see decoder.h).
+    DecodeResult decode(std::span<const std::uint8_t, kImageSize> reported);
+
+    // Packs the pending rows into `frame`. Returns the frame's length when it
+    // is to be written, and only then ends the one-shot rows it carries; 0
+    // when nothing is pending or `held_off`, and the idle frame goes instead.
+    std::size_t assemble_request_frame(std::span<std::uint8_t, kRequestBufferSize> frame, bool held_off);
+
+    // --- Views and screens (user-interface thread) -------------------------
+
+    // A copy of the live image for one paint or one decision.
     StatusImage live_image() const;
 
-    // Write the parameter's requested bytes, then flag it.
-    bool request_change(std::size_t row_index, std::span<const std::uint8_t> bytes);
+    // Writes the row's bytes, then sets its pending flag. False for a wrong
+    // row or byte count; rows that send live bytes take an empty span.
+    bool request_change(std::size_t row, std::span<const std::uint8_t> bytes);
     bool request_change(std::uint16_t parameter_id, std::span<const std::uint8_t> bytes);
-    bool pending(std::size_t row_index) const;
 
-    // Runs f(SharedLinkData&) under the link lock.
-    template<typename F>
-    decltype(auto) with_lock(F&& f)
-    {
-        std::lock_guard lock(m_mutex);
-        return f(m_data);
-    }
-    template<typename F>
-    decltype(auto) with_lock(F&& f) const
-    {
-        std::lock_guard lock(m_mutex);
-        return f(m_data);
-    }
+    // Writes the row's bytes and sets its pending flag only when they differ
+    // from the reported bytes (an ACCEPT that changed nothing sends nothing).
+    // True when the row is pending afterwards.
+    bool request_change_if_different(std::size_t row, std::span<const std::uint8_t> bytes);
 
-    // The link is up while the watchdog is above 0. It starts at 10, so the
-    // link counts as up for the first ten seconds before any reply.
+    // The row's requested bytes become the reported bytes at `from_offset`,
+    // then the flag: a batch timer reloaded from its setpoint.
+    bool request_reported_copy(std::size_t row, std::size_t from_offset);
+
+    // A one-byte row requested as its reported byte with `bit` set or cleared.
+    bool request_reported_with_bit(std::size_t row, int bit, bool set);
+
+    // The bytes an editor starts from: the requested bytes while the row is
+    // pending, so a change on its way is not overwritten by opening a screen;
+    // else the reported bytes, which also become the requested ones so that
+    // bytes the operator does not touch keep their reported value. Returns
+    // the number of bytes written to `out` (0 for a row that sends live bytes).
+    std::size_t begin_edit(std::size_t row, std::span<std::uint8_t> out);
+
+    // An edit left without accepting: the row's requested bytes go back to
+    // the reported ones. The pending flag is left as it is.
+    void reset_request_to_reported(std::size_t row);
+
+    bool pending(std::size_t row) const;
+
+    // The decoder's findings.
+    std::uint32_t previous_load_time() const; // seconds, the last completed fill
+    bool time_criterion_batch() const;
+
+    // The two screens the decoder asks the main window to open; each is
+    // handed out once.
+    bool take_open_metering_roll_screen();
+    bool take_open_defaults_switch_prompt();
+
+    // The switch inputs changed since the metering roll screen last looked.
+    bool take_switches_changed();
+
+    // What the user-interface thread tells the decoder.
+    void set_relayout_on_mode_change(bool follows); // off while the setup menus are open
+    void set_metering_roll_screen_open(bool open);  // a knob push does not open it twice
+    void dismiss_defaults_switch_prompt();          // EXIT: the switch no longer opens it this run
+
+    // Whether the metering speeds are set on the touch screen (else with the knob).
+    bool speed_by_touch_screen() const;
+    void set_speed_by_touch_screen(bool touch);
+
+    // --- Either thread: single words, no lock -------------------------------
+
+    // The link is up while the watchdog is above 0. It starts full, so the
+    // link counts as up for the first seconds before any reply.
     bool link_is_up() const { return m_watchdog.load() != 0; }
     std::uint32_t link_watchdog_counter() const { return m_watchdog.load(); }
+    std::uint32_t watchdog_reload() const { return m_watchdog_reload; }
     void link_watchdog_tick();
-    void refresh_watchdog() { m_watchdog.store(kWatchdogReload); }
+    void refresh_watchdog() { m_watchdog.store(m_watchdog_reload); }
 
     // Asks the link thread to send a reconnect frame.
     void request_reconnect() { m_reconnect.store(true); }
@@ -63,15 +135,14 @@ public:
     // the warning history hold-off and the watchdog count down.
     void one_second_tick(const platform::LocalTime& now);
 
-    // The two screens the decoder asks the main window to open; each is
-    // handed out once.
-    bool take_open_metering_roll_screen();
-    bool take_open_defaults_switch_prompt();
-
 private:
+    // Tests set up and inspect the shared state directly through this.
+    friend class LinkStateTestAccess;
+
     mutable std::mutex m_mutex;
     SharedLinkData m_data;
-    std::atomic<std::uint32_t> m_watchdog { kWatchdogReload };
+    const std::uint32_t m_watchdog_reload;
+    std::atomic<std::uint32_t> m_watchdog;
     std::atomic<bool> m_reconnect { false };
 };
 

@@ -40,43 +40,164 @@ struct ParameterRow {
     std::uint16_t source_offset; // first source byte
     Confirm confirm;
 
-    bool one_shot() const { return confirm == Confirm::OneShot || confirm == Confirm::UserSettings; }
+    constexpr bool one_shot() const { return confirm == Confirm::OneShot || confirm == Confirm::UserSettings; }
 };
 
 constexpr std::size_t kParameterRowCount = 81;
 
-// Rows the code refers to by position. Indexes are 0-based: the table's
-// first row is index 0.
-namespace row {
-constexpr std::size_t fan_heater_index = 0;
-constexpr std::size_t drying_mode = 5;
-constexpr std::size_t dry_timer_setpoint = 6;
-constexpr std::size_t dry_timer_reload = 7;
-constexpr std::size_t lo_heat_dry_timer_setpoint = 8;
-constexpr std::size_t lo_heat_dry_timer_reload = 9;
-constexpr std::size_t cool_timer_setpoint = 10;
-constexpr std::size_t cool_timer_reload = 11;
-constexpr std::size_t unload_timer_setpoint = 12;
-constexpr std::size_t unload_timer_reload = 13;
-constexpr std::size_t panel_clock = 20;
-constexpr std::size_t plenum_1_setpoint = 26;
-constexpr std::size_t knob_state = 42;
-constexpr std::size_t meter_roll_high_speed = 43;
-constexpr std::size_t meter_roll_med_speed = 44;
-constexpr std::size_t meter_roll_low_speed = 45;
-constexpr std::size_t knob_block_knob = 46;
-constexpr std::size_t knob_speed_161 = 47;
-constexpr std::size_t mc_scheme = 49;
-constexpr std::size_t knob_speeds_160 = 50;
-constexpr std::size_t knob_block_screen = 51;
-constexpr std::size_t printer_options = 57;
-constexpr std::size_t printer_commands = 58;
-constexpr std::size_t counter_commands = 69;
-constexpr std::size_t user_settings = 75;
-constexpr std::size_t max_drying_time = 77;
+// The parameter table. Its order is the packing order and never changes.
+namespace parameter_rows_table {
+
+using C = Confirm;
+
+constexpr ParameterRow req(std::string_view name, std::uint16_t id, std::uint8_t count, Confirm confirm = C::Standard)
+{
+    return { name, id, count, ValueSource::Requested, id, confirm };
+}
+constexpr ParameterRow live(std::string_view name, std::uint16_t id, std::uint8_t count, std::size_t from, Confirm confirm)
+{
+    return { name, id, count, ValueSource::Live, static_cast<std::uint16_t>(from), confirm };
 }
 
-std::span<const ParameterRow, kParameterRowCount> parameter_rows();
+inline constexpr std::array<ParameterRow, kParameterRowCount> kAll { {
+    req("fan_heater_index", 3, 1),
+    req("module_index", 4, 1),
+    req("fuel_type", 5, 1),
+    req("load_system", 6, 1),
+    req("dryer_length_index", 7, 1),
+    req("drying_mode", 8, 1),
+    req("dry_timer_setpoint", 11, 2),
+    req("dry_timer_reload", 9, 2, C::Reload),
+    req("lo_heat_dry_timer_setpoint", 254, 2),
+    req("lo_heat_dry_timer_reload", 252, 2, C::Reload),
+    req("cool_timer_setpoint", 16, 2),
+    req("cool_timer_reload", 14, 2, C::Reload),
+    req("unload_timer_setpoint", 21, 2),
+    req("unload_timer_reload", 19, 2, C::Reload),
+    req("out_of_grain_timer", 26, 2),
+    req("load_startup_delay", 31, 2),
+    req("unload_cleanout_delay", 41, 2),
+    req("fan_start_delay", 46, 2),
+    req("metering_options", 49, 1),
+    req("plenum_temp_manager", 50, 1),
+    req("panel_clock", 53, 5, C::OneShot),
+    req("plenum_6_setpoint", 59, 2),
+    req("plenum_5_setpoint", 61, 2),
+    req("plenum_4_setpoint", 63, 2),
+    req("plenum_3_setpoint", 65, 2),
+    req("plenum_2_setpoint", 67, 2),
+    req("plenum_1_setpoint", 69, 2),
+    req("burner_differential_6", 95, 1),
+    req("burner_differential_5", 96, 1),
+    req("burner_differential_4", 97, 1),
+    req("burner_differential_3", 98, 1),
+    req("burner_differential_2", 99, 1),
+    req("burner_differential_1", 100, 1),
+    req("burner_mode_6", 101, 1),
+    req("burner_mode_5", 102, 1),
+    req("burner_mode_4", 103, 1),
+    req("burner_mode_3", 104, 1),
+    req("burner_mode_2", 105, 1),
+    req("burner_mode_1", 106, 1),
+    req("grain_temp_setpoint", 149, 2),
+    req("grain_temp_high_setpoint", 151, 2),
+    req("grain_temp_low_setpoint", 153, 2),
+    req("knob_state", 159, 1, C::KnobState),
+    req("meter_roll_high_speed", 156, 1, C::OnChange),
+    req("meter_roll_med_speed", 157, 1, C::OnChange),
+    req("meter_roll_low_speed", 158, 1, C::OnChange),
+    live("knob_block_knob", 159, 4, offset::meter_roll_speed_select, C::KnobBlockKnob),
+    live("knob_speed_161", 161, 1, offset::speed_offset, C::KnobSpeed161),
+    req("bushel_multiplier", 163, 1),
+    req("mc_scheme", 187, 1),
+    live("knob_speeds_160", 160, 3, offset::meter_roll_high_speed, C::KnobSpeeds160),
+    req("knob_block_screen", 159, 4, C::KnobBlockScreen),
+    req("moisture_setpoint", 199, 2),
+    req("printer_bin_number", 202, 1),
+    req("printer_grain_type", 203, 1),
+    req("max_unload_rate", 206, 2),
+    req("min_unload_rate", 208, 2),
+    req("printer_options", 216, 2, C::PrinterOptions),
+    req("printer_commands", 218, 2, C::OneShot),
+    req("batch_count", 221, 2),
+    req("mc_options", 224, 1),
+    req("bracketed_speed_limits_0", 226, 1),
+    req("bracketed_speed_limits_1", 227, 1),
+    req("bracketed_speed_limits_2", 228, 1),
+    req("bracketed_speed_limits_3", 229, 1),
+    req("dry_moisture_offset", 232, 2),
+    req("wet_moisture_offset", 234, 2),
+    req("meter_roll_voltage_max", 236, 1),
+    req("meter_roll_voltage_min", 237, 1),
+    req("counter_commands", 238, 1, C::CounterCommands),
+    req("dry_temp_offset", 241, 2),
+    req("wet_temp_offset", 243, 2),
+    req("option_flags", 257, 1),
+    req("plenum_2_low_setpoint", 258, 2),
+    req("plenum_1_low_setpoint", 260, 2),
+    req("user_settings", 266, 1, C::UserSettings),
+    req("cool_down_timer", 269, 2),
+    req("max_drying_time", 274, 2),
+    req("max_grain_temp", 277, 2),
+    req("data_logger_flags", 289, 1),
+    req("sampler_options", 293, 1),
+} };
+
+constexpr bool fit_the_image()
+{
+    for (const ParameterRow& r : kAll)
+        if (r.count < 1 || r.count > 5 || r.id + r.count > kImageSize || r.source_offset + r.count > kImageSize)
+            return false;
+    return true;
+}
+static_assert(fit_the_image());
+
+static_assert(names_are_unique(kAll), "rows are looked up by name");
+
+}
+
+inline constexpr std::span<const ParameterRow, kParameterRowCount> kParameterRows = parameter_rows_table::kAll;
+constexpr std::span<const ParameterRow, kParameterRowCount> parameter_rows() { return kParameterRows; }
+
+// The index of a named row, checked while compiling.
+consteval std::size_t row_of(std::string_view name) { return index_named(kParameterRows, name); }
+
+// Rows the code refers to by name; indexes are 0-based.
+namespace row {
+inline constexpr std::size_t fan_heater_index = row_of("fan_heater_index");
+inline constexpr std::size_t drying_mode = row_of("drying_mode");
+inline constexpr std::size_t dry_timer_setpoint = row_of("dry_timer_setpoint");
+inline constexpr std::size_t dry_timer_reload = row_of("dry_timer_reload");
+inline constexpr std::size_t lo_heat_dry_timer_setpoint = row_of("lo_heat_dry_timer_setpoint");
+inline constexpr std::size_t lo_heat_dry_timer_reload = row_of("lo_heat_dry_timer_reload");
+inline constexpr std::size_t cool_timer_setpoint = row_of("cool_timer_setpoint");
+inline constexpr std::size_t cool_timer_reload = row_of("cool_timer_reload");
+inline constexpr std::size_t unload_timer_setpoint = row_of("unload_timer_setpoint");
+inline constexpr std::size_t unload_timer_reload = row_of("unload_timer_reload");
+inline constexpr std::size_t metering_options = row_of("metering_options");
+inline constexpr std::size_t panel_clock = row_of("panel_clock");
+inline constexpr std::size_t plenum_1_setpoint = row_of("plenum_1_setpoint");
+inline constexpr std::size_t knob_state = row_of("knob_state");
+inline constexpr std::size_t meter_roll_high_speed = row_of("meter_roll_high_speed");
+inline constexpr std::size_t meter_roll_med_speed = row_of("meter_roll_med_speed");
+inline constexpr std::size_t meter_roll_low_speed = row_of("meter_roll_low_speed");
+inline constexpr std::size_t knob_block_knob = row_of("knob_block_knob");
+inline constexpr std::size_t knob_speed_161 = row_of("knob_speed_161");
+inline constexpr std::size_t mc_scheme = row_of("mc_scheme");
+inline constexpr std::size_t knob_speeds_160 = row_of("knob_speeds_160");
+inline constexpr std::size_t knob_block_screen = row_of("knob_block_screen");
+inline constexpr std::size_t mc_options = row_of("mc_options");
+inline constexpr std::size_t printer_options = row_of("printer_options");
+inline constexpr std::size_t printer_commands = row_of("printer_commands");
+inline constexpr std::size_t counter_commands = row_of("counter_commands");
+inline constexpr std::size_t user_settings = row_of("user_settings");
+inline constexpr std::size_t max_drying_time = row_of("max_drying_time");
+}
+
+namespace offset {
+// The clock has no status field: the board never reports it back.
+inline constexpr std::size_t panel_clock = kParameterRows[row_of("panel_clock")].id;
+}
 
 // The row that takes its value from the requested bytes of parameter `id`
 // with `count` bytes; kParameterRowCount when there is none.

@@ -24,9 +24,7 @@ bool PollCycle::take_reply(std::size_t length)
     ++m_good_replies;
     m_state.refresh_watchdog();
     auto image = std::span<const std::uint8_t, kReplySize>(m_reply).first<kImageSize>();
-    DecodeResult result = m_state.with_lock([&](SharedLinkData& d) {
-        return decode_status_image(image, d.live, d.params, d.decoder);
-    });
+    DecodeResult result = m_state.decode(image);
     if (m_listener)
         m_listener->status_decoded(result);
     return true;
@@ -48,16 +46,10 @@ SentFrame PollCycle::run_once()
         frame = kReconnectFrame;
         sent = SentFrame::Reconnect;
     } else {
-        sent = m_state.with_lock([&](SharedLinkData& d) {
-            AssembledRequest request = assemble_request(d.params, d.live, m_request);
-            if (!request.usable() || m_hold_off >= 2)
-                return SentFrame::Idle;
-            frame = std::span<const std::uint8_t>(m_request.data(), request.length);
-            commit_sent_request(d.params, request);
-            return SentFrame::Request;
-        });
-        if (sent == SentFrame::Idle)
-            frame = kIdleFrame;
+        // Assembled in every cycle; the hold-off only keeps it off the wire.
+        std::size_t length = m_state.assemble_request_frame(m_request, m_hold_off >= 2);
+        sent = length > 0 ? SentFrame::Request : SentFrame::Idle;
+        frame = length > 0 ? std::span<const std::uint8_t>(m_request.data(), length) : std::span<const std::uint8_t>(kIdleFrame);
     }
 
     // Every cycle starts with empty buffers: whatever came after the read is stale.

@@ -55,9 +55,6 @@ struct Field {
     constexpr std::size_t total_size() const { return std::size_t { size } * count; }
 };
 
-// Every byte of the image, in offset order, each byte in exactly one row.
-std::span<const Field> status_fields();
-
 const Field* find_field(std::string_view name);
 const Field* field_at(std::size_t offset); // the row holding this byte
 
@@ -70,112 +67,333 @@ std::optional<std::size_t> entry_offset(const Field& field, int index);
 std::int64_t read_entry(std::span<const std::uint8_t, kImageSize> image, const Field& field, std::size_t offset);
 bool write_entry(std::span<std::uint8_t, kImageSize> image, const Field& field, std::size_t offset, std::int64_t value);
 
-// Named offsets of the fields the panel code reads or writes directly.
+// True when no two rows of a table share a name (unnamed rows aside), so a
+// look-up by name is unambiguous.
+template <typename Rows>
+constexpr bool names_are_unique(const Rows& rows)
+{
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        for (std::size_t j = i + 1; j < std::size(rows); ++j)
+            if (!rows[i].name.empty() && rows[i].name == rows[j].name)
+                return false;
+    return true;
+}
+
+// The field table: every byte of the image, in offset order, each byte in
+// exactly one row. Everything else that knows an offset takes it from here.
+namespace field_rows {
+
+using E = Encoding;
+using O = ArrayOrder;
+using U = FieldUse;
+
+constexpr Field one(std::string_view name, std::uint16_t at, std::uint8_t size, Encoding e, bool writable, FieldUse use = U::Read)
+{
+    return { name, at, size, 1, e, O::Single, writable, use };
+}
+constexpr Field per_unit(std::string_view name, std::uint16_t at, Encoding e, bool writable, FieldUse use = U::Read)
+{
+    return { name, at, 1, 6, e, O::PerFanHeater, writable, use };
+}
+constexpr Field bytes(std::string_view name, std::uint16_t at, std::uint8_t count, Encoding e, bool writable)
+{
+    return { name, at, 1, count, e, O::Forward, writable, U::Read };
+}
+constexpr Field kept(std::uint16_t at, std::uint8_t size)
+{
+    return { {}, at, 1, size, E::Raw, O::Forward, false, U::Kept };
+}
+constexpr Field skipped(std::uint16_t at, std::uint8_t size)
+{
+    return { {}, at, 1, size, E::Raw, O::Forward, false, U::NotInterpreted };
+}
+
+inline constexpr bool W = true;
+inline constexpr bool R = false;
+
+inline constexpr Field kAll[] = {
+    skipped(0, 3),
+    one("fan_heater_index", 3, 1, E::U8, W),
+    one("module_index", 4, 1, E::U8, W),
+    one("fuel_type", 5, 1, E::U8, W),
+    one("load_system", 6, 1, E::U8, W),
+    one("dryer_length_index", 7, 1, E::U8, W),
+    one("drying_mode", 8, 1, E::U8, W),
+    one("dry_timer", 9, 2, E::MinSec, W),
+    one("dry_timer_setpoint", 11, 2, E::MinSec, W),
+    one("dry_timer_flags", 13, 1, E::Bits, R),
+    one("cool_timer", 14, 2, E::MinSec, W),
+    one("cool_timer_setpoint", 16, 2, E::MinSec, W),
+    kept(18, 1),
+    one("unload_timer", 19, 2, E::MinSec, W),
+    one("unload_timer_setpoint", 21, 2, E::MinSec, W),
+    kept(23, 1),
+    one("out_of_grain_time_left", 24, 2, E::MinSec, R),
+    one("out_of_grain_timer", 26, 2, E::MinSec, W),
+    one("load_flags", 28, 1, E::Bits, R),
+    kept(29, 2),
+    one("load_startup_delay", 31, 2, E::MinSec, W),
+    skipped(33, 6),
+    one("unload_cleanout_time", 39, 2, E::MinSec, R),
+    one("unload_cleanout_delay", 41, 2, E::MinSec, W),
+    one("unload_flags", 43, 1, E::Bits, R),
+    kept(44, 2),
+    one("fan_start_delay", 46, 2, E::MinSec, W),
+    skipped(48, 1),
+    one("metering_options", 49, 1, E::Bits, W),
+    one("plenum_temp_manager", 50, 1, E::Bits, W),
+    kept(51, 1),
+    one("mc_auto_countdown", 52, 1, E::U8, R),
+    skipped(53, 5), // the panel clock goes out as parameter 53; nothing comes back
+    one("output_flags", 58, 1, E::Bits, R),
+    one("plenum_6_setpoint", 59, 2, E::LE16Signed, W),
+    one("plenum_5_setpoint", 61, 2, E::LE16Signed, W),
+    one("plenum_4_setpoint", 63, 2, E::LE16Signed, W),
+    one("plenum_3_setpoint", 65, 2, E::LE16Signed, W),
+    one("plenum_2_setpoint", 67, 2, E::LE16Signed, W),
+    one("plenum_1_setpoint", 69, 2, E::LE16Signed, W),
+    one("plenum_6_temperature", 71, 2, E::LE16Signed, R),
+    one("plenum_5_temperature", 73, 2, E::LE16Signed, R),
+    one("plenum_4_temperature", 75, 2, E::LE16Signed, R),
+    one("plenum_3_temperature", 77, 2, E::LE16Signed, R),
+    one("plenum_2_temperature", 79, 2, E::LE16Signed, R),
+    one("plenum_1_temperature", 81, 2, E::LE16Signed, R),
+    kept(83, 6),
+    one("grain_temp_3", 89, 2, E::LE16Signed, R),
+    one("grain_temp_2", 91, 2, E::LE16Signed, R),
+    one("grain_temp_1", 93, 2, E::LE16Signed, R),
+    per_unit("burner_differential", 95, E::U8, W),
+    per_unit("burner_mode", 101, E::Bits, W),
+    skipped(107, 6),
+    per_unit("fan_heater_flags", 113, E::Bits, R),
+    skipped(119, 6),
+    per_unit("burner_output", 125, E::Bits, R),
+    per_unit("plenum_sensor_flags", 131, E::Bits, R),
+    kept(137, 6),
+    per_unit("burner_sequence", 143, E::Bits, R),
+    one("grain_temp_setpoint", 149, 2, E::LE16Signed, W),
+    one("grain_temp_high_setpoint", 151, 2, E::LE16Signed, W),
+    one("grain_temp_low_setpoint", 153, 2, E::LE16Signed, W),
+    one("meter_roll_speed_select", 155, 1, E::U8, R),
+    one("meter_roll_high_speed", 156, 1, E::U8, W),
+    one("meter_roll_med_speed", 157, 1, E::U8, W),
+    one("meter_roll_low_speed", 158, 1, E::U8, W),
+    bytes("meter_roll_knob", 159, 4, E::U8, W),
+    one("bushel_multiplier", 163, 1, E::U8, W),
+    one("total_bushels", 164, 4, E::LE32, R),
+    one("picture_flags_a", 168, 1, E::Bits, R),
+    one("picture_flags_b", 169, 1, E::Bits, R),
+    skipped(170, 1),
+    one("run_flags", 171, 1, E::Bits, R),
+    one("unload_flags_b", 172, 1, E::Bits, R),
+    one("bushels_per_hour", 173, 2, E::BE16, R),
+    kept(175, 2),
+    bytes("light_short_flags", 177, 2, E::Bits, R),
+    bytes("switch_inputs", 179, 5, E::Bits, R),
+    one("grain_temp_select", 184, 1, E::U8, R),
+    one("warning_id", 185, 1, E::U8, R),
+    one("warning_node_id", 186, 1, E::U8, R),
+    one("mc_scheme", 187, 1, E::Bits, W),
+    one("dryer_flags", 188, 1, E::Bits, R),
+    one("discharge_moisture", 189, 2, E::BE16, R),
+    one("incoming_moisture", 191, 2, E::BE16, R),
+    one("discharge_grain_temp", 193, 2, E::BE16Signed, R),
+    one("incoming_grain_temp", 195, 2, E::BE16Signed, R),
+    one("meter_roll_speed", 197, 2, E::BE16, R),
+    one("moisture_setpoint", 199, 2, E::BE16, W),
+    one("mc_type", 201, 1, E::U8, R),
+    one("printer_bin_number", 202, 1, E::U8, W),
+    one("printer_grain_type", 203, 1, E::U8, W),
+    skipped(204, 2),
+    one("max_unload_rate", 206, 2, E::BE16, W),
+    one("min_unload_rate", 208, 2, E::BE16, W),
+    skipped(210, 6),
+    bytes("printer_options", 216, 2, E::Bits, W),
+    bytes("printer_commands", 218, 2, E::Bits, W),
+    one("mc_speed_step", 220, 1, E::U8, R),
+    one("batch_count", 221, 2, E::BE16, W),
+    one("mc_speed_tenths", 223, 1, E::U8, R),
+    one("mc_options", 224, 1, E::Bits, W),
+    one("dryer_type_switch", 225, 1, E::Bits, R),
+    bytes("bracketed_speed_limits", 226, 4, E::U8, W),
+    one("speed_offset", 230, 1, E::U8, R),
+    skipped(231, 1),
+    one("dry_moisture_offset", 232, 2, E::BE16Signed, W),
+    one("wet_moisture_offset", 234, 2, E::BE16Signed, W),
+    bytes("meter_roll_voltage_limits", 236, 2, E::U8, W),
+    one("counter_commands", 238, 1, E::Bits, W),
+    bytes("light_active_flags", 239, 2, E::Bits, R),
+    one("dry_temp_offset", 241, 2, E::BE16Signed, W),
+    one("wet_temp_offset", 243, 2, E::BE16Signed, W),
+    one("mc_speed_value", 245, 1, E::U8, R),
+    kept(246, 1),
+    one("batch_avg_incoming_moisture", 247, 2, E::BE16, R),
+    one("batch_avg_discharge_moisture", 249, 2, E::BE16, R),
+    kept(251, 1),
+    one("lo_heat_dry_timer", 252, 2, E::MinSec, W),
+    one("lo_heat_dry_timer_setpoint", 254, 2, E::MinSec, W),
+    skipped(256, 1),
+    one("option_flags", 257, 1, E::Bits, W),
+    one("plenum_2_low_setpoint", 258, 2, E::LE16Signed, W),
+    one("plenum_1_low_setpoint", 260, 2, E::LE16Signed, W),
+    kept(262, 4),
+    one("user_settings", 266, 1, E::Bits, W),
+    one("cool_down_time_left", 267, 2, E::MinSec, R),
+    one("cool_down_timer", 269, 2, E::MinSec, W),
+    one("stop_state", 271, 1, E::Bits, R),
+    kept(272, 2),
+    one("max_drying_time", 274, 2, E::MinSec, W),
+    skipped(276, 1),
+    one("max_grain_temp", 277, 2, E::LE16Signed, W),
+    kept(279, 6),
+    skipped(285, 2),
+    kept(287, 2),
+    one("data_logger_flags", 289, 1, E::Bits, W),
+    one("center_adjust_time", 290, 2, E::LE16, R),
+    one("sampler_state", 292, 1, E::Bits, R),
+    one("sampler_options", 293, 1, E::Bits, W),
+    skipped(294, 6),
+};
+
+constexpr bool tile_the_image()
+{
+    std::size_t next = 0;
+    for (const Field& f : kAll) {
+        if (f.offset != next)
+            return false;
+        next += f.total_size();
+    }
+    return next == kImageSize;
+}
+static_assert(tile_the_image(), "every status byte belongs to exactly one field row");
+
+static_assert(names_are_unique(kAll), "fields are looked up by name");
+
+}
+
+inline constexpr std::span<const Field> kStatusFields = field_rows::kAll;
+constexpr std::span<const Field> status_fields() { return kStatusFields; }
+
+// The index of the row of a table with this name. Evaluated while compiling:
+// a name that is not in the table does not compile.
+template <typename Rows>
+consteval std::size_t index_named(const Rows& rows, std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (!name.empty() && rows[i].name == name)
+            return i;
+    throw "no row of this name";
+}
+
+// The offset of a named field, checked while compiling.
+consteval std::size_t offset_of(std::string_view name) { return kStatusFields[index_named(kStatusFields, name)].offset; }
+
+// Offsets of the fields the panel code reads or writes directly, by the
+// table's names.
 namespace offset {
-constexpr std::size_t fan_heater_index = 3;
-constexpr std::size_t module_index = 4;
-constexpr std::size_t fuel_type = 5;
-constexpr std::size_t load_system = 6;
-constexpr std::size_t dryer_length_index = 7;
-constexpr std::size_t drying_mode = 8;
-constexpr std::size_t dry_timer = 9;
-constexpr std::size_t dry_timer_setpoint = 11;
-constexpr std::size_t dry_timer_flags = 13;
-constexpr std::size_t cool_timer = 14;
-constexpr std::size_t cool_timer_setpoint = 16;
-constexpr std::size_t unload_timer = 19;
-constexpr std::size_t unload_timer_setpoint = 21;
-constexpr std::size_t out_of_grain_time_left = 24;
-constexpr std::size_t out_of_grain_timer = 26;
-constexpr std::size_t load_flags = 28;
-constexpr std::size_t load_startup_delay = 31;
-constexpr std::size_t unload_cleanout_time = 39;
-constexpr std::size_t unload_cleanout_delay = 41;
-constexpr std::size_t unload_flags = 43;
-constexpr std::size_t fan_start_delay = 46;
-constexpr std::size_t metering_options = 49;
-constexpr std::size_t plenum_temp_manager = 50;
-constexpr std::size_t mc_auto_countdown = 52;
-constexpr std::size_t panel_clock = 53;
-constexpr std::size_t output_flags = 58;
-constexpr std::size_t plenum_setpoints = 59;    // plenum 6 first
-constexpr std::size_t plenum_temperatures = 71; // plenum 6 first
-constexpr std::size_t grain_temp_3 = 89;
-constexpr std::size_t grain_temp_2 = 91;
-constexpr std::size_t grain_temp_1 = 93;
-constexpr std::size_t burner_differential = 95;
-constexpr std::size_t burner_mode = 101;
-constexpr std::size_t fan_heater_flags = 113;
-constexpr std::size_t burner_output = 125;
-constexpr std::size_t plenum_sensor_flags = 131;
-constexpr std::size_t burner_sequence = 143;
-constexpr std::size_t grain_temp_setpoint = 149;
-constexpr std::size_t grain_temp_high_setpoint = 151;
-constexpr std::size_t grain_temp_low_setpoint = 153;
-constexpr std::size_t meter_roll_speed_select = 155;
-constexpr std::size_t meter_roll_high_speed = 156;
-constexpr std::size_t meter_roll_med_speed = 157;
-constexpr std::size_t meter_roll_low_speed = 158;
-constexpr std::size_t meter_roll_knob = 159;
-constexpr std::size_t bushel_multiplier = 163;
-constexpr std::size_t total_bushels = 164;
-constexpr std::size_t picture_flags_a = 168;
-constexpr std::size_t picture_flags_b = 169;
-constexpr std::size_t run_flags = 171;
-constexpr std::size_t unload_flags_b = 172;
-constexpr std::size_t bushels_per_hour = 173;
-constexpr std::size_t light_short_flags = 177;
-constexpr std::size_t switch_inputs = 179;
-constexpr std::size_t grain_temp_select = 184;
-constexpr std::size_t warning_id = 185;
-constexpr std::size_t warning_node_id = 186;
-constexpr std::size_t mc_scheme = 187;
-constexpr std::size_t dryer_flags = 188;
-constexpr std::size_t discharge_moisture = 189;
-constexpr std::size_t incoming_moisture = 191;
-constexpr std::size_t discharge_grain_temp = 193;
-constexpr std::size_t incoming_grain_temp = 195;
-constexpr std::size_t meter_roll_speed = 197;
-constexpr std::size_t moisture_setpoint = 199;
-constexpr std::size_t mc_type = 201;
-constexpr std::size_t printer_bin_number = 202;
-constexpr std::size_t printer_grain_type = 203;
-constexpr std::size_t max_unload_rate = 206;
-constexpr std::size_t min_unload_rate = 208;
-constexpr std::size_t printer_options = 216;
-constexpr std::size_t printer_commands = 218;
-constexpr std::size_t mc_speed_step = 220;
-constexpr std::size_t batch_count = 221;
-constexpr std::size_t mc_speed_tenths = 223;
-constexpr std::size_t mc_options = 224;
-constexpr std::size_t dryer_type_switch = 225;
-constexpr std::size_t bracketed_speed_limits = 226;
-constexpr std::size_t speed_offset = 230;
-constexpr std::size_t dry_moisture_offset = 232;
-constexpr std::size_t wet_moisture_offset = 234;
-constexpr std::size_t meter_roll_voltage_limits = 236;
-constexpr std::size_t counter_commands = 238;
-constexpr std::size_t light_active_flags = 239;
-constexpr std::size_t dry_temp_offset = 241;
-constexpr std::size_t wet_temp_offset = 243;
-constexpr std::size_t mc_speed_value = 245;
-constexpr std::size_t batch_avg_incoming_moisture = 247;
-constexpr std::size_t batch_avg_discharge_moisture = 249;
-constexpr std::size_t lo_heat_dry_timer = 252;
-constexpr std::size_t lo_heat_dry_timer_setpoint = 254;
-constexpr std::size_t option_flags = 257;
-constexpr std::size_t plenum_2_low_setpoint = 258;
-constexpr std::size_t plenum_1_low_setpoint = 260;
-constexpr std::size_t user_settings = 266;
-constexpr std::size_t cool_down_time_left = 267;
-constexpr std::size_t cool_down_timer = 269;
-constexpr std::size_t stop_state = 271;
-constexpr std::size_t max_drying_time = 274;
-constexpr std::size_t max_grain_temp = 277;
-constexpr std::size_t data_logger_flags = 289;
-constexpr std::size_t center_adjust_time = 290;
-constexpr std::size_t sampler_state = 292;
-constexpr std::size_t sampler_options = 293;
+inline constexpr std::size_t fan_heater_index = offset_of("fan_heater_index");
+inline constexpr std::size_t module_index = offset_of("module_index");
+inline constexpr std::size_t fuel_type = offset_of("fuel_type");
+inline constexpr std::size_t load_system = offset_of("load_system");
+inline constexpr std::size_t dryer_length_index = offset_of("dryer_length_index");
+inline constexpr std::size_t drying_mode = offset_of("drying_mode");
+inline constexpr std::size_t dry_timer = offset_of("dry_timer");
+inline constexpr std::size_t dry_timer_setpoint = offset_of("dry_timer_setpoint");
+inline constexpr std::size_t dry_timer_flags = offset_of("dry_timer_flags");
+inline constexpr std::size_t cool_timer = offset_of("cool_timer");
+inline constexpr std::size_t cool_timer_setpoint = offset_of("cool_timer_setpoint");
+inline constexpr std::size_t unload_timer = offset_of("unload_timer");
+inline constexpr std::size_t unload_timer_setpoint = offset_of("unload_timer_setpoint");
+inline constexpr std::size_t out_of_grain_time_left = offset_of("out_of_grain_time_left");
+inline constexpr std::size_t out_of_grain_timer = offset_of("out_of_grain_timer");
+inline constexpr std::size_t load_flags = offset_of("load_flags");
+inline constexpr std::size_t load_startup_delay = offset_of("load_startup_delay");
+inline constexpr std::size_t unload_cleanout_time = offset_of("unload_cleanout_time");
+inline constexpr std::size_t unload_cleanout_delay = offset_of("unload_cleanout_delay");
+inline constexpr std::size_t unload_flags = offset_of("unload_flags");
+inline constexpr std::size_t fan_start_delay = offset_of("fan_start_delay");
+inline constexpr std::size_t metering_options = offset_of("metering_options");
+inline constexpr std::size_t plenum_temp_manager = offset_of("plenum_temp_manager");
+inline constexpr std::size_t mc_auto_countdown = offset_of("mc_auto_countdown");
+inline constexpr std::size_t output_flags = offset_of("output_flags");
+inline constexpr std::size_t plenum_setpoints = offset_of("plenum_6_setpoint");  // plenum 6 first
+inline constexpr std::size_t plenum_temperatures = offset_of("plenum_6_temperature");  // plenum 6 first
+inline constexpr std::size_t grain_temp_3 = offset_of("grain_temp_3");
+inline constexpr std::size_t grain_temp_2 = offset_of("grain_temp_2");
+inline constexpr std::size_t grain_temp_1 = offset_of("grain_temp_1");
+inline constexpr std::size_t burner_differential = offset_of("burner_differential");
+inline constexpr std::size_t burner_mode = offset_of("burner_mode");
+inline constexpr std::size_t fan_heater_flags = offset_of("fan_heater_flags");
+inline constexpr std::size_t burner_output = offset_of("burner_output");
+inline constexpr std::size_t plenum_sensor_flags = offset_of("plenum_sensor_flags");
+inline constexpr std::size_t burner_sequence = offset_of("burner_sequence");
+inline constexpr std::size_t grain_temp_setpoint = offset_of("grain_temp_setpoint");
+inline constexpr std::size_t grain_temp_high_setpoint = offset_of("grain_temp_high_setpoint");
+inline constexpr std::size_t grain_temp_low_setpoint = offset_of("grain_temp_low_setpoint");
+inline constexpr std::size_t meter_roll_speed_select = offset_of("meter_roll_speed_select");
+inline constexpr std::size_t meter_roll_high_speed = offset_of("meter_roll_high_speed");
+inline constexpr std::size_t meter_roll_med_speed = offset_of("meter_roll_med_speed");
+inline constexpr std::size_t meter_roll_low_speed = offset_of("meter_roll_low_speed");
+inline constexpr std::size_t meter_roll_knob = offset_of("meter_roll_knob");
+inline constexpr std::size_t bushel_multiplier = offset_of("bushel_multiplier");
+inline constexpr std::size_t total_bushels = offset_of("total_bushels");
+inline constexpr std::size_t picture_flags_a = offset_of("picture_flags_a");
+inline constexpr std::size_t picture_flags_b = offset_of("picture_flags_b");
+inline constexpr std::size_t run_flags = offset_of("run_flags");
+inline constexpr std::size_t unload_flags_b = offset_of("unload_flags_b");
+inline constexpr std::size_t bushels_per_hour = offset_of("bushels_per_hour");
+inline constexpr std::size_t light_short_flags = offset_of("light_short_flags");
+inline constexpr std::size_t switch_inputs = offset_of("switch_inputs");
+inline constexpr std::size_t grain_temp_select = offset_of("grain_temp_select");
+inline constexpr std::size_t warning_id = offset_of("warning_id");
+inline constexpr std::size_t warning_node_id = offset_of("warning_node_id");
+inline constexpr std::size_t mc_scheme = offset_of("mc_scheme");
+inline constexpr std::size_t dryer_flags = offset_of("dryer_flags");
+inline constexpr std::size_t discharge_moisture = offset_of("discharge_moisture");
+inline constexpr std::size_t incoming_moisture = offset_of("incoming_moisture");
+inline constexpr std::size_t discharge_grain_temp = offset_of("discharge_grain_temp");
+inline constexpr std::size_t incoming_grain_temp = offset_of("incoming_grain_temp");
+inline constexpr std::size_t meter_roll_speed = offset_of("meter_roll_speed");
+inline constexpr std::size_t moisture_setpoint = offset_of("moisture_setpoint");
+inline constexpr std::size_t mc_type = offset_of("mc_type");
+inline constexpr std::size_t printer_bin_number = offset_of("printer_bin_number");
+inline constexpr std::size_t printer_grain_type = offset_of("printer_grain_type");
+inline constexpr std::size_t max_unload_rate = offset_of("max_unload_rate");
+inline constexpr std::size_t min_unload_rate = offset_of("min_unload_rate");
+inline constexpr std::size_t printer_options = offset_of("printer_options");
+inline constexpr std::size_t printer_commands = offset_of("printer_commands");
+inline constexpr std::size_t mc_speed_step = offset_of("mc_speed_step");
+inline constexpr std::size_t batch_count = offset_of("batch_count");
+inline constexpr std::size_t mc_speed_tenths = offset_of("mc_speed_tenths");
+inline constexpr std::size_t mc_options = offset_of("mc_options");
+inline constexpr std::size_t dryer_type_switch = offset_of("dryer_type_switch");
+inline constexpr std::size_t bracketed_speed_limits = offset_of("bracketed_speed_limits");
+inline constexpr std::size_t speed_offset = offset_of("speed_offset");
+inline constexpr std::size_t dry_moisture_offset = offset_of("dry_moisture_offset");
+inline constexpr std::size_t wet_moisture_offset = offset_of("wet_moisture_offset");
+inline constexpr std::size_t meter_roll_voltage_limits = offset_of("meter_roll_voltage_limits");
+inline constexpr std::size_t counter_commands = offset_of("counter_commands");
+inline constexpr std::size_t light_active_flags = offset_of("light_active_flags");
+inline constexpr std::size_t dry_temp_offset = offset_of("dry_temp_offset");
+inline constexpr std::size_t wet_temp_offset = offset_of("wet_temp_offset");
+inline constexpr std::size_t mc_speed_value = offset_of("mc_speed_value");
+inline constexpr std::size_t batch_avg_incoming_moisture = offset_of("batch_avg_incoming_moisture");
+inline constexpr std::size_t batch_avg_discharge_moisture = offset_of("batch_avg_discharge_moisture");
+inline constexpr std::size_t lo_heat_dry_timer = offset_of("lo_heat_dry_timer");
+inline constexpr std::size_t lo_heat_dry_timer_setpoint = offset_of("lo_heat_dry_timer_setpoint");
+inline constexpr std::size_t option_flags = offset_of("option_flags");
+inline constexpr std::size_t plenum_2_low_setpoint = offset_of("plenum_2_low_setpoint");
+inline constexpr std::size_t plenum_1_low_setpoint = offset_of("plenum_1_low_setpoint");
+inline constexpr std::size_t user_settings = offset_of("user_settings");
+inline constexpr std::size_t cool_down_time_left = offset_of("cool_down_time_left");
+inline constexpr std::size_t cool_down_timer = offset_of("cool_down_timer");
+inline constexpr std::size_t stop_state = offset_of("stop_state");
+inline constexpr std::size_t max_drying_time = offset_of("max_drying_time");
+inline constexpr std::size_t max_grain_temp = offset_of("max_grain_temp");
+inline constexpr std::size_t data_logger_flags = offset_of("data_logger_flags");
+inline constexpr std::size_t center_adjust_time = offset_of("center_adjust_time");
+inline constexpr std::size_t sampler_state = offset_of("sampler_state");
+inline constexpr std::size_t sampler_options = offset_of("sampler_options");
 }
 
 // Offset of fan/heater or plenum n (1..6) in a per-fan/heater array starting

@@ -38,6 +38,12 @@ enum class View : std::uint8_t {
 class ViewSet {
 public:
     constexpr ViewSet() = default;
+    static constexpr ViewSet from_bits(std::uint32_t bits)
+    {
+        ViewSet s;
+        s.m_bits = bits;
+        return s;
+    }
     constexpr ViewSet(std::initializer_list<View> views)
     {
         for (View v : views)

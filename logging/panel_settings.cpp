@@ -1,6 +1,7 @@
 #include "logging/panel_settings.h"
 
 #include <cstdio>
+#include <string>
 
 namespace halcyr::logging {
 
@@ -20,8 +21,12 @@ std::uint8_t valid_sample_time(std::uint8_t minutes)
 PanelSettings restore_panel_settings(platform::SettingsStore& store)
 {
     PanelSettings s;
-    if (!store.load())
+    std::string problem;
+    if (!store.load(&problem)) {
+        if (!problem.empty())
+            std::fprintf(stderr, "panel settings: %s; using the defaults\n", problem.c_str());
         return s;
+    }
     if (auto v = store.value(kGraphHorizontalScale))
         s.graph_horizontal_scale = *v < 4 ? *v : 0;
     if (auto v = store.value(kGraphTracesOnOff))

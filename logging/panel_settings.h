@@ -24,7 +24,7 @@ inline constexpr const char* kScreenViewSelection = "SCREEN_VIEW_SELECTION";
 std::uint8_t valid_sample_time(std::uint8_t minutes);
 
 // Reads the stored values, keeping the default of each one that is missing
-// or out of range.
+// or out of range. A file that is there but cannot be used is logged.
 PanelSettings restore_panel_settings(platform::SettingsStore& store);
 
 // Stores one value; the change holds for this run even when it cannot be written.

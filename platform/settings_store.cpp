@@ -1,9 +1,11 @@
 #include "platform/settings_store.h"
 
 #include "platform/durable_file.h"
+#include "platform/small_file.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <sstream>
 #include <system_error>
 
 namespace halcyr::platform {
@@ -15,14 +17,20 @@ SettingsStore::SettingsStore(fs::path file)
 {
 }
 
-bool SettingsStore::load()
+bool SettingsStore::load(std::string* problem)
 {
     m_values.clear();
-    std::ifstream in(m_file);
-    if (!in)
+    SmallFile file = read_small_file(m_file, kMaxFileSize);
+    if (file.status != SmallFile::Status::Read) {
+        if (problem && file.status != SmallFile::Status::Missing)
+            *problem = m_file.string() + " " + problem_text(file, kMaxFileSize);
         return false;
+    }
+    std::istringstream in(file.bytes);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.ends_with('\r'))
+            line.pop_back();
         auto eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
             continue;
@@ -48,6 +56,8 @@ std::optional<std::uint8_t> SettingsStore::value(const std::string& name) const
 bool SettingsStore::save(const std::string& name, std::uint8_t value)
 {
     m_values[name] = value;
+    if (m_this_run_only)
+        return true;
     std::error_code ec;
     fs::create_directories(m_file.parent_path(), ec);
     std::string text;

@@ -177,10 +177,7 @@ std::string reload_question(const ReloadGroup& group, bool dry_held, const link:
 
 void reload_timer(link::LinkState& link_state, const ReloadGroup& group)
 {
-    link_state.with_lock([&](link::SharedLinkData& d) {
-        std::array value { d.live[group.setpoint_offset], d.live[group.setpoint_offset + 1] };
-        link::request_change(d.params, group.reload_row, value);
-    });
+    link_state.request_reported_copy(group.reload_row, group.setpoint_offset);
 }
 
 }

@@ -19,21 +19,6 @@ constexpr int kMetricBit = 7;
 constexpr int kReverseBit = 4;
 constexpr int kCycledSamplerBit = 7;
 
-std::uint8_t with_bit(std::uint8_t value, int bit, bool set)
-{
-    const auto mask = static_cast<std::uint8_t>(1u << bit);
-    return set ? static_cast<std::uint8_t>(value | mask) : static_cast<std::uint8_t>(value & ~mask);
-}
-
-// The reported byte with one bit forced, as the request of its parameter.
-void request_reported_with_bit(link::LinkState& link_state, std::size_t offset, int bit, bool set)
-{
-    link_state.with_lock([&](link::SharedLinkData& d) {
-        std::array value { with_bit(d.live[offset], bit, set) };
-        link::request_change(d.params, static_cast<std::uint16_t>(offset), value);
-    });
-}
-
 }
 
 std::vector<ButtonShown> setup_menu_visibility(const link::StatusImage& image)
@@ -67,7 +52,7 @@ bool switch_units(link::LinkState& link_state, platform::Prompts& prompts)
               PromptButtons::YesNoCancel, PromptIcon::Information);
     if (answer != PromptAnswer::Yes)
         return false;
-    request_reported_with_bit(link_state, off::user_settings, kMetricBit, !metric);
+    link_state.request_reported_with_bit(link::row::user_settings, kMetricBit, !metric);
     return true;
 }
 
@@ -79,7 +64,7 @@ bool switch_metering_roll_reverse(link::LinkState& link_state, platform::Prompts
         " METERING ROLL REVERSE OPTION", PromptButtons::YesNoCancel, PromptIcon::Question);
     if (answer != PromptAnswer::Yes)
         return false;
-    request_reported_with_bit(link_state, off::metering_options, kReverseBit, !active);
+    link_state.request_reported_with_bit(link::row::metering_options, kReverseBit, !active);
     return true;
 }
 
@@ -94,12 +79,12 @@ bool reset_batch_counter(link::LinkState& link_state, platform::Prompts& prompts
 
 void request_user_settings_command(link::LinkState& link_state, UserSettingsCommand command)
 {
-    request_reported_with_bit(link_state, off::user_settings, command == UserSettingsCommand::Save ? 1 : 0, true);
+    link_state.request_reported_with_bit(link::row::user_settings, command == UserSettingsCommand::Save ? 1 : 0, true);
 }
 
 void discard_mc_options_request(link::LinkState& link_state)
 {
-    link_state.with_lock([](link::SharedLinkData& d) { d.params.requested[off::mc_options] = d.live[off::mc_options]; });
+    link_state.reset_request_to_reported(link::row::mc_options);
 }
 
 }

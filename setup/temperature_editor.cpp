@@ -99,9 +99,8 @@ std::optional<std::uint16_t> temperature_to_store(const TemperatureEditContext& 
 TemperatureEditContext open_temperature_edit(
     link::LinkState& link_state, std::size_t target_row, const TemperatureLimits& limits, bool metric_units)
 {
-    load_reported_into_request(link_state, target_row);
     std::array<std::uint8_t, 2> request {};
-    requested_bytes(link_state, target_row, request);
+    link_state.begin_edit(target_row, request);
 
     TemperatureEditContext c;
     c.metric_units = metric_units;

@@ -134,9 +134,8 @@ bool timer_in_range(const TimerEditContext& c)
 
 TimerEditContext open_timer_edit(link::LinkState& link_state, std::size_t target_row, const TimerLimits& limits)
 {
-    load_reported_into_request(link_state, target_row);
     std::array<std::uint8_t, 2> request {};
-    requested_bytes(link_state, target_row, request);
+    link_state.begin_edit(target_row, request);
 
     TimerEditContext c;
     c.minutes = request[0];

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
 #include "platform/qt/program_start.h"
+#include "platform/qt/termination_signals.h"
 #include "platform/settings_store.h"
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
+    if (QString signal_error; !ui::end_event_loop_on_termination_signals(&signal_error))
+        std::fprintf(stderr, "HalcyrDryer: %s\n", qPrintable(signal_error));
     resources::init_resources();
 
     std::filesystem::path root = options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root);
@@ -48,15 +51,22 @@ int main(int argc, char** argv)
     platform::PanelPaths paths(root, usb);
 
     shell::SingleInstance instance(QString::fromStdString(root.string()));
-    if (!instance.claim()) {
+    const shell::SingleInstance::Claim claim = instance.claim();
+    if (claim == shell::SingleInstance::Claim::AnotherPanel) {
         std::fprintf(stderr, "HalcyrDryer: already running for %s; brought it to the front\n", root.c_str());
         return 0;
     }
 
     platform::SettingsStore store(root / "panel-settings.ini");
     logging::PanelSettings settings = logging::restore_panel_settings(store);
+    if (claim == shell::SingleInstance::Claim::NoLock) {
+        // Without the lock another panel may share the root: its settings file is left alone.
+        std::fprintf(stderr, "HalcyrDryer: %s; running anyway, settings changes last for this run only\n",
+            qPrintable(instance.lock_problem()));
+        store.keep_for_this_run_only();
+    }
 
-    link::LinkState link_state;
+    link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
     platform::SystemClock clock;
@@ -74,7 +84,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
         } };
     shell::MainWindow window(context);
-    listener.attach(&window);
+    listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);
 
     if (!link.start_link(options->port))

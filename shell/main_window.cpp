@@ -45,6 +45,7 @@ constexpr int kMiscTimeOnlyBitmap = 320;
 MainWindow::MainWindow(ShellContext& context)
     : QWidget(nullptr)
     , m_context(context)
+    , m_asking(this, context.prompts)
     , m_timers(context.link_state, *this)
 {
     setObjectName(QStringLiteral("HalcyrDryer"));
@@ -147,14 +148,7 @@ void MainWindow::create_windows()
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
-        if (m_system_picture.paint(canvas, image, { image.metric_units() }).show_batch_unload_warning) {
-            // Not from inside the paint: the box runs its own loop while the
-            // picture goes on repainting; the latch keeps it to one box.
-            QMetaObject::invokeMethod(this, [this] {
-                m_context.prompts.ask(status::kBatchUnloadWarningText, status::kBatchUnloadWarningCaption,
-                    platform::PromptButtons::Ok, platform::PromptIcon::None);
-            }, Qt::QueuedConnection);
-        }
+        m_system_picture.paint(canvas, image, { image.metric_units() });
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -252,7 +246,7 @@ void MainWindow::run_misc()
 {
     // FIXME: with the metering speeds set on the touch screen MISC first
     // offers the metering roll speed screen; it comes with that screen.
-    bool time_criterion_batch = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_criterion_batch = m_context.link_state.time_criterion_batch();
     using setup::MiscAction;
     using setup::TempSetpoint;
     switch (setup::misc_action(m_context.link_state.live_image(), time_criterion_batch)) {
@@ -314,15 +308,17 @@ void MainWindow::repaint_views(link::ViewSet views)
 
 void MainWindow::run_deferred_commands()
 {
+    // Called from the ticks and after a decode: the screens these open run
+    // their own loop, so they open from the event loop afterwards.
     if (m_context.link_state.take_open_metering_roll_screen())
-        run_command(command::kMeteringRollScreen);
+        m_asking.post("metering roll screen", [this] { run_command(command::kMeteringRollScreen); });
     if (m_context.link_state.take_open_defaults_switch_prompt())
-        run_command(command::kDefaultsSwitchPrompt);
+        m_asking.post("defaults switch prompt", [this] { run_command(command::kDefaultsSwitchPrompt); });
 }
 
 void MainWindow::update_misc_button()
 {
-    bool time_only = m_context.link_state.with_lock([](link::SharedLinkData& d) { return d.decoder.time_criterion_batch; });
+    bool time_only = m_context.link_state.time_criterion_batch();
     const MenuButton& misc = kMenuButtons[4];
     m_menu_buttons[4]->set_bitmaps(time_only ? kMiscTimeOnlyBitmap : misc.normal_bitmap, misc.pressed_bitmap);
 }
@@ -369,9 +365,16 @@ void MainWindow::animate_system_picture()
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
 
+bool MainWindow::take_batch_unload_warning()
+{
+    // Only a picture on the screen warns; a hidden one warns when it is back.
+    return panel_window(PanelWindowId::DryerPic)->isVisible()
+        && m_system_picture.take_batch_unload_warning(m_context.link_state.live_image());
+}
+
 void MainWindow::set_layout_follows_mode(bool follows)
 {
-    m_context.link_state.with_lock([follows](link::SharedLinkData& d) { d.decoder.relayout_on_mode_change = follows; });
+    m_context.link_state.set_relayout_on_mode_change(follows);
 }
 
 void MainWindow::update_setup_menu_buttons()

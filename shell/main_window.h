@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
+#include "platform/qt/asking.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
 #include "status/qt/status_chart_window.h"
@@ -120,10 +121,11 @@ private:
     void close_help_dialog_unless_from_history() override;
     void advance_door_animation() override;
     void animate_system_picture() override;
+    bool take_batch_unload_warning() override;
     void update_setup_menu_buttons() override;
     bool batch_timers_visible() const override;
     bool batch_button_held(int button_id) const override;
-    platform::Prompts& prompts() override { return m_context.prompts; }
+    platform::Asker& asker() override { return m_asking; }
     void reload_question_opening() override;
     void reload_question_closed() override;
 
@@ -141,6 +143,8 @@ private:
     void run_data_logs();
 
     ShellContext& m_context;
+    // The questions of the home screen, the timers' and the decoder's.
+    ui::Asking m_asking;
     PanelTimers m_timers;
     std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
     std::array<ui::BitmapButton*, 5> m_menu_buttons {};

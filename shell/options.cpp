@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <charconv>
 
 namespace halcyr::shell {
 
@@ -17,7 +18,12 @@ const char* usage_text()
            "  --automation SOCKET   accept test and demo commands on this Unix socket (mode 0600)\n"
            "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
            "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
-           "  --help                this text\n";
+           "  --link-watchdog S     seconds without a reply before the link shows as lost\n"
+           "                        (default 10; shorter only for tests and demos)\n"
+           "  --help                this text\n"
+           "\n"
+           "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
+           "made does not stop the start; settings changes then last for that run only.\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)
@@ -32,6 +38,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         const std::string& a = args[i];
         if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--link-watchdog") {
+            int seconds = 0;
+            const std::string v = i + 1 < args.size() ? args[i + 1] : std::string();
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (v.empty() || ec != std::errc {} || end != v.data() + v.size() || seconds < 1 || seconds > 3600) {
+                error = "--link-watchdog takes whole seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            o.link_watchdog_seconds = static_cast<unsigned>(seconds);
+            ++i;
         } else if (a == "--usb") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";

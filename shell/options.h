@@ -11,6 +11,9 @@ namespace halcyr::shell {
 struct Options : platform::CommonOptions {
     std::optional<std::string> usb; // the flash card folder
     bool fullscreen = false;
+    // Seconds without a good reply before the link counts as lost; shorter
+    // only for tests and demos of the link-lost screen.
+    unsigned link_watchdog_seconds = 10;
 };
 
 // Parses the command line (arguments after the program name). On a bad

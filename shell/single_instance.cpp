@@ -18,11 +18,18 @@ SingleInstance::SingleInstance(const QString& root)
     m_socket_path = path;
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     m_lock = std::make_unique<QLockFile>(m_lock_path);
     m_lock->setStaleLockTime(0); // a lock left by a dead process is taken over
     if (!m_lock->tryLock(100)) {
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            m_lock_problem = m_lock->error() == QLockFile::PermissionError
+                ? QStringLiteral("no permission to make %1").arg(m_lock_path)
+                : QStringLiteral("cannot make %1").arg(m_lock_path);
+            m_lock.reset();
+            return Claim::NoLock;
+        }
         QLocalSocket peer;
         peer.connectToServer(m_socket_path);
         if (peer.waitForConnected(1000)) {
@@ -30,7 +37,7 @@ bool SingleInstance::claim()
             peer.waitForBytesWritten(1000);
             peer.disconnectFromServer();
         }
-        return false;
+        return Claim::AnotherPanel;
     }
     QLocalServer::removeServer(m_socket_path);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -41,7 +48,7 @@ bool SingleInstance::claim()
             emit raise_requested();
         }
     });
-    return true;
+    return Claim::Claimed;
 }
 
 }

@@ -11,14 +11,22 @@ namespace halcyr::shell {
 
 // One panel per panel root: the first start holds a lock file under the
 // root and listens on a local socket; a second start finds the lock, asks
-// the running panel to come to the front and ends.
+// the running panel to come to the front and ends. Only a lock a live panel
+// holds ends a start: a root where no lock can be made (read-only, or not
+// there and not creatable) does not.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        Claimed,      // this process is the panel of the root
+        AnotherPanel, // a live panel holds the root; it was asked to come to the front
+        NoLock,       // no lock can be made under the root (reason in lock_problem())
+    };
+
     explicit SingleInstance(const QString& root);
 
-    // True when this process is the panel; false after asking the running one.
-    bool claim();
+    Claim claim();
+    QString lock_problem() const { return m_lock_problem; }
 
 signals:
     void raise_requested();
@@ -26,6 +34,7 @@ signals:
 private:
     QString m_lock_path;
     QString m_socket_path;
+    QString m_lock_problem;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };

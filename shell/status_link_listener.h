@@ -1,32 +1,45 @@
 #pragma once
 
+#include "link/decode_mailbox.h"
 #include "link/poll_cycle.h"
-#include "shell/main_window.h"
+#include "platform/wake_fd.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include <QObject>
 
-#include <atomic>
+#include <functional>
+
+class QSocketNotifier;
 
 namespace halcyr::shell {
 
-// Hands each decode from the link thread to the main window on its own
-// thread; the decoder never touches a widget.
-class StatusLinkListener final : public link::LinkListener {
+// Hands decodes from the link thread to the user-interface thread; the
+// decoder never touches a widget. The link thread's side neither allocates
+// nor waits: it merges the decode into a mailbox and, when the box was
+// empty, writes once to an eventfd. A socket notifier on the user-interface
+// thread empties the box and calls the handler with everything since the
+// last wake-up, merged. Made on the user-interface thread.
+class StatusLinkListener final : public QObject, public link::LinkListener {
 public:
-    void attach(MainWindow* window) { m_window.store(window); }
+    using Handler = std::function<void(const link::DecodeResult&)>;
 
-    void status_decoded(const link::DecodeResult& result) override
-    {
-        MainWindow* window = m_window.load();
-        if (!window || !result.anything())
-            return;
-        // Queued with the window as context: dropped if the window is gone.
-        QMetaObject::invokeMethod(window, [window, result] { window->take_decode(result); }, Qt::QueuedConnection);
-    }
+    explicit StatusLinkListener(QObject* parent = nullptr);
+    ~StatusLinkListener() override;
+
+    // Runs on the user-interface thread: once per wake-up with the merged
+    // changes and the first new warning, once more for each further warning.
+    void attach(Handler handler) { m_handler = std::move(handler); }
+
+    // Link thread.
+    void status_decoded(const link::DecodeResult& result) override;
+
+    // Empties the mailbox into the handler now; the notifier calls it.
+    void deliver();
 
 private:
-    std::atomic<MainWindow*> m_window { nullptr };
+    link::DecodeMailbox m_mailbox;
+    platform::WakeFd m_wake;
+    QSocketNotifier* m_notifier = nullptr;
+    Handler m_handler;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "sim/board.h"
 
 #include "common/crc16.h"
+#include "link/parameters.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace off = link::offset;
 
 namespace {
 
-constexpr std::size_t kClockSize = 5;
+constexpr std::size_t kClockSize = link::kParameterRows[link::row::panel_clock].count;
 
 constexpr std::uint8_t kPrintSummary = 0x20;    // byte 219
 constexpr std::uint8_t kPrinterDisabled = 0x40; // byte 217

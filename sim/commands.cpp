@@ -7,22 +7,6 @@ namespace halcyr::sim {
 
 namespace {
 
-std::vector<std::string_view> split_words(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
 ParsedCommand fail(std::string error) { return { std::nullopt, std::move(error) }; }
 ParsedCommand ok(Command c) { return { c, {} }; }
 

@@ -144,12 +144,32 @@ bool EventLoop::set_up(std::string* error, int* status)
         }
         m_sim.set_scenario(std::move(*scenario.scenario));
     }
+
+    // Everything that can fail and belongs to this process alone comes first.
+    // A simulator that cannot start (its control socket is taken by a running
+    // one, say) must leave the running one's files and link as they were.
+    *status = kExitFailure;
+    if (!m_options.control_socket.empty()) {
+        m_control = ControlServer::open(m_options.control_socket, error);
+        if (!m_control)
+            return false;
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0
+        || (m_signal_fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC)) < 0) {
+        *error = std::string("cannot take signals: ") + std::strerror(errno);
+        return false;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
     if (!m_options.log_frames.empty() && !m_frame_log.open(m_options.log_frames)) {
         *error = "cannot open " + m_options.log_frames + ": " + std::strerror(errno);
         return false;
     }
 
-    *status = kExitFailure;
+    // The line last: a pseudo-terminal link takes its name over.
     if (!m_options.pty_link.empty()) {
         m_line.pty = PtyLink::create(m_options.pty_link, error);
         if (!m_line.pty)
@@ -161,22 +181,6 @@ bool EventLoop::set_up(std::string* error, int* status)
             return false;
         say("line " + m_options.device);
     }
-    if (!m_options.control_socket.empty()) {
-        m_control = ControlServer::open(m_options.control_socket, error);
-        if (!m_control)
-            return false;
-    }
-
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0
-        || (m_signal_fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC)) < 0) {
-        *error = std::string("cannot take signals: ") + std::strerror(errno);
-        return false;
-    }
-    std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

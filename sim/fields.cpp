@@ -28,6 +28,23 @@ ValueRange value_range(const link::Field& field)
     return { 0, 0 };
 }
 
+std::vector<std::string_view> split_words(std::string_view line)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !blank(line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
 std::optional<std::int64_t> parse_integer(std::string_view text)
 {
     if (!text.empty() && text[0] == '+')
@@ -146,6 +163,12 @@ std::optional<std::int64_t> parse_value(std::string_view text, const FieldTarget
         auto seconds = parse_integer(text.substr(colon + 1));
         if (!minutes || !seconds || *minutes < 0 || *seconds < 0 || *seconds > 59 || text.size() - colon != 3) {
             *error = "bad minutes:seconds value " + quoted(text) + " (use M:SS)";
+            return std::nullopt;
+        }
+        // Checked before multiplying: a huge minute count would overflow.
+        if (*minutes > range.max / 60) {
+            *error = "value " + std::string(text) + " out of range for " + target.label + " (0:00.." + std::to_string(range.max / 60)
+                + ":" + std::to_string(range.max % 60) + ")";
             return std::nullopt;
         }
         value = *minutes * 60 + *seconds;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halcyr::sim {
 
@@ -38,6 +39,10 @@ std::optional<std::int64_t> parse_value(std::string_view text, const FieldTarget
 
 std::int64_t read_target(const link::ImageBytes& image, const FieldTarget& target);
 void write_target(link::ImageBytes& image, const FieldTarget& target, std::int64_t value); // value already checked
+
+// The words of a command line, separated by blanks, tabs or carriage returns
+// (a line typed on a terminal or sent from another system may carry them).
+std::vector<std::string_view> split_words(std::string_view line);
 
 // A whole decimal number with an optional sign, nothing else.
 std::optional<std::int64_t> parse_integer(std::string_view text);

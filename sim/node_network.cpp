@@ -12,22 +12,6 @@ namespace halcyr::sim {
 
 namespace {
 
-std::vector<std::string_view> split_words(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-            ++at;
-        std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t')
-            ++at;
-        if (at > start)
-            words.push_back(line.substr(start, at - start));
-    }
-    return words;
-}
-
 // Decimal or 0x hex, within 0..max.
 std::optional<long> number(std::string_view text, long max)
 {
@@ -162,12 +146,16 @@ NodeNetwork::Answer NodeNetwork::take_fault(Step step)
         --f.damage;
         return Answer::Damage;
     }
+    if (f.lose > 0) {
+        --f.lose;
+        return Answer::Lose;
+    }
     return Answer::Normal;
 }
 
 std::vector<TimedBytes> NodeNetwork::shape(std::vector<std::uint8_t> reply, Answer answer)
 {
-    if (answer == Answer::Silent)
+    if (answer == Answer::Silent || answer == Answer::Lose)
         return {};
     reply = with_crc(std::move(reply));
     if (answer == Answer::Damage)
@@ -199,7 +187,6 @@ std::vector<TimedBytes> NodeNetwork::handle(std::span<const std::uint8_t> frame)
             if (ok && a != Answer::Silent) {
                 m_linked = node;
                 m_next_block = 0;
-                m_programs[node & 0x0F].clear();
             }
             return shape({ 0x81, 0x02, node, static_cast<std::uint8_t>(ok ? 1 : 2) }, a);
         }
@@ -215,6 +202,8 @@ std::vector<TimedBytes> NodeNetwork::handle(std::span<const std::uint8_t> frame)
     case 0x02: {
         Answer a = take_fault(Step::Erase);
         bool ok = a != Answer::Refuse && m_linked != 0;
+        if (ok && a != Answer::Silent)
+            m_programs[m_linked & 0x0F].clear();
         return shape({ 0x82, 0x03, m_linked, 0x00, static_cast<std::uint8_t>(ok ? 1 : 0) }, a);
     }
     case 0x03: {
@@ -351,16 +340,17 @@ std::optional<std::string> NodeNetwork::execute(std::string_view line)
         return "error nodes [clear|default]";
     }
     if (w.size() < 2)
-        return "error node add|fail|silent|damage|split|late|received";
+        return "error node add|fail|silent|damage|lose|split|late|received";
     if (w[1] == "add")
         return add_node(w);
-    if (w[1] == "fail" || w[1] == "silent" || w[1] == "damage") {
+    if (w[1] == "fail" || w[1] == "silent" || w[1] == "damage" || w[1] == "lose") {
         std::optional<Step> step = w.size() == 4 ? step_named(w[2]) : std::nullopt;
         auto count = w.size() == 4 ? number(w[3], 1000000) : std::nullopt;
         if (!step || !count)
             return "error node " + std::string(w[1]) + " link|erase|address|block|close|scan N";
         Faults& f = m_faults[*step];
-        (w[1] == "fail" ? f.refuse : w[1] == "silent" ? f.silent : f.damage) = static_cast<int>(*count);
+        int& left = w[1] == "fail" ? f.refuse : w[1] == "silent" ? f.silent : w[1] == "damage" ? f.damage : f.lose;
+        left = static_cast<int>(*count);
         return "ok";
     }
     if (w[1] == "split") {
@@ -402,8 +392,10 @@ std::string NodeNetwork::command_help()
                        mc, di, mi, fh, fhi or a number.
   node fail STEP N     Refuse the next N requests of STEP (link, erase, address,
                        block, close, scan).
-  node silent STEP N   Do not answer the next N requests of STEP.
-  node damage STEP N   Answer the next N requests of STEP with a wrong CRC.
+  node silent STEP N   Lose the next N requests of STEP: not carried out, not answered.
+  node damage STEP N   Carry out the next N requests of STEP and answer them
+                       with a wrong CRC.
+  node lose STEP N     Carry out the next N requests of STEP and lose the answer.
   node split N [MS]    Send the next N replies in two parts, MS apart (default 30).
   node late MS [N]     Send the next N replies (default 1) MS late.
   node received NODE   The number of program bytes NODE has received.

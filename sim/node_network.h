@@ -64,8 +64,11 @@ private:
         int refuse = 0;
         int silent = 0;
         int damage = 0;
+        int lose = 0;
     };
-    enum class Answer { Normal, Refuse, Silent, Damage };
+    // Silent: the request never reached the node. Damage and Lose: the node
+    // carried it out, and its reply came back with a wrong CRC or not at all.
+    enum class Answer { Normal, Refuse, Silent, Damage, Lose };
 
     Answer take_fault(Step step);
     bool present(std::uint8_t node) const;

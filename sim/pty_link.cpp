@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,9 +54,9 @@ std::unique_ptr<PtyLink> PtyLink::create(const std::string& link_path, std::stri
         return fail("cannot make the pseudo-terminal non-blocking");
 
     // Made beside the target and renamed over it, so the panel never finds
-    // the link missing or pointing nowhere.
-    std::string temp = link_path + ".new";
-    ::unlink(temp.c_str());
+    // the link missing or pointing nowhere. The temporary name is this
+    // process's own: whatever else lies beside the link is not ours to remove.
+    std::string temp = link_path + ".new." + std::to_string(::getpid());
     if (::symlink(name, temp.c_str()) != 0)
         return fail("cannot create the symlink " + temp);
     if (::rename(temp.c_str(), link_path.c_str()) != 0) {

@@ -1,12 +1,11 @@
 #include "warnings/help_files.h"
 
 #include "common/nodes.h"
+#include "platform/small_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
 namespace halcyr::warnings {
 
@@ -43,6 +42,13 @@ void append_utf8(std::string& out, char32_t c)
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+// C0 controls, DEL, and the five bytes the code page leaves undefined,
+// which would be C1 controls.
+bool is_control(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F && kCp1252High[byte - 0x80] < 0xA0);
 }
 
 }
@@ -107,7 +113,7 @@ std::vector<std::string> split_help_text(std::string_view bytes)
         } else if (byte == '\t') {
             for (int i = 0; i < 4; ++i)
                 put(' ');
-        } else if (byte >= 0x20 && byte != 0x7F) {
+        } else if (!is_control(byte)) {
             put(byte);
         }
     }
@@ -118,16 +124,10 @@ std::vector<std::string> split_help_text(std::string_view bytes)
 
 std::vector<std::string> read_help_text(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+    platform::SmallFile text = platform::read_small_file(file, kHelpTextReadLimit, platform::OverLimit::Truncate);
+    if (text.status != platform::SmallFile::Status::Read)
         return { std::string(kNoTextFile) };
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return { std::string(kNoTextFile) };
-    std::string bytes(kHelpTextReadLimit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return split_help_text(bytes);
+    return split_help_text(text.bytes);
 }
 
 }

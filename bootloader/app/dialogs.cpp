@@ -109,6 +109,13 @@ UploadDialog::UploadDialog(QWidget* parent)
     exit_button = make_button(client(), 1007, QStringLiteral("EXIT"), QRect(420, 400, 200, 50));
     start = make_button(client(), 1008, QStringLiteral("START UPLOAD"), QRect(420, 340, 200, 50));
     start->hide();
+    connect(exit_button, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UploadDialog::reject()
+{
+    if (!may_close || may_close())
+        QDialog::reject();
 }
 
 WarningDialog::WarningDialog(QWidget* parent, const std::vector<std::string>& lines)

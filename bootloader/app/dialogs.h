@@ -56,6 +56,11 @@ public:
     QListWidget* nodes;
     QPushButton* exit_button;
     QPushButton* start;
+    // Asked before EXIT, Escape or the window's close button end the
+    // dialog; false keeps it open.
+    std::function<bool()> may_close;
+
+    void reject() override;
 };
 
 // 108: the firmware files that are missing, with OK / EXIT.

@@ -19,7 +19,8 @@ bool QtLauncher::start(const std::filesystem::path& program)
 
 MainWindow::MainWindow(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher)
     : m_prompts(prompts)
-    , m_core(paths, prompts, launcher, *this)
+    , m_asking(this, prompts)
+    , m_core(paths, prompts, m_asking, launcher, *this)
 {
     setObjectName(QStringLiteral("BOOTLOADER"));
     setWindowTitle(QStringLiteral("Bootloader"));
@@ -233,10 +234,7 @@ void MainWindow::start_upload()
     m_upload_log = dialog.log;
     set_lines(dialog.nodes, m_core.nodes_to_program_lines());
     connect(dialog.start, &QPushButton::clicked, this, [this] { m_core.start_upload(); });
-    connect(dialog.exit_button, &QPushButton::clicked, &dialog, [this, &dialog] {
-        m_core.stop_upload();
-        dialog.reject();
-    });
+    dialog.may_close = [this] { return m_core.leave_upload(); };
     QTimer::singleShot(0, dialog.start, &QPushButton::click);
     dialog.exec();
     m_core.stop_upload();

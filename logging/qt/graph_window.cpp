@@ -2,6 +2,7 @@
 
 #include "logging/graph_view.h"
 #include "logging/qt/graph_setup_dialog.h"
+#include "platform/qt/asking.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/view_window.h"
@@ -113,9 +114,12 @@ void GraphWindow::set_scale(int scale)
 
 void GraphWindow::open_setup()
 {
-    GraphSetupDialog dialog(scale(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        set_scale(dialog.chosen_scale());
+    auto* dialog = new GraphSetupDialog(scale(), this);
+    int chosen = scale();
+    connect(dialog, &QDialog::accepted, this, [dialog, &chosen] { chosen = dialog->chosen_scale(); });
+    const std::optional<int> result = ui::exec_owned(dialog);
+    if (result && *result == QDialog::Accepted)
+        set_scale(chosen);
 }
 
 void GraphWindow::scroll_hours(bool back)

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -70,6 +71,8 @@ private:
             if (line.endsWith('\r'))
                 line.chop(1);
             send(m_commands.execute(QString::fromUtf8(line)));
+            if (m_socket->bytesToWrite() > kMaxBacklog)
+                return cut_off();
         }
         m_buffer.remove(0, start);
         if (m_buffer.size() > kMaxLineLength)
@@ -82,6 +85,15 @@ private:
         answer.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         m_socket->write(answer.toUtf8() + '\n');
         m_socket->flush();
+    }
+
+    void cut_off()
+    {
+        std::fprintf(stderr, "automation: a client that does not read its answers was disconnected\n");
+        m_refused = true;
+        m_buffer.clear();
+        m_socket->abort();
+        deleteLater();
     }
 
     void refuse()

@@ -20,6 +20,9 @@ class AutomationServer final : public QObject {
 public:
     // A longer line is refused and its connection closed.
     static constexpr qsizetype kMaxLineLength = 4096;
+    // A client that sends and does not read its answers is cut off once
+    // this much waits for it, rather than kept with an ever longer queue.
+    static constexpr qint64 kMaxBacklog = 1 << 20;
 
     explicit AutomationServer(QWidget* main_window, QObject* parent = nullptr);
     ~AutomationServer() override;

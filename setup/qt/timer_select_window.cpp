@@ -60,7 +60,7 @@ void TimerSelectWindow::create_controls()
             gfx::colors::light_grey };
         m_panels[i] = new ui::ViewWindow(shape, client(), [this, panel = row.panel](gfx::Canvas& canvas) {
             link::StatusImage image = m_services.link_state.live_image();
-            std::uint32_t previous = m_services.link_state.with_lock([](const link::SharedLinkData& d) { return d.decoder.previous_load_time; });
+            std::uint32_t previous = m_services.link_state.previous_load_time();
             paint_timer_panel(canvas, panel, image, { previous });
         });
     }

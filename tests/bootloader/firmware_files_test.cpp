@@ -16,6 +16,7 @@ TEST(FirmwareFiles, ProgramFoldersUnderTheHardDisk)
     root.folder("Hard Disk/CAN_DRYER_P0001"); // one character too many
     root.folder("Hard Disk/OTHER");
     root.folder("CAN_DRYER_P009"); // at the root: not looked at while the hard disk exists
+    root.write("Hard Disk/CAN_DRYER_P003", "a plain file is no program");
     platform::PanelPaths paths(root.path());
     EXPECT_EQ(storage_root(paths), "\\Hard Disk\\");
     EXPECT_EQ(find_program_folders(paths), (std::vector<std::string> { "CAN_DRYER_P002", "can_dryer_p001" }));

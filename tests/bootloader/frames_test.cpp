@@ -75,6 +75,53 @@ TEST(Frames, ReplyIntegrity)
         EXPECT_EQ(reply_intact(c.reply), c.intact) << c.name;
 }
 
+std::vector<std::uint8_t> framed(std::vector<std::uint8_t> head)
+{
+    head.resize(head.size() + 2);
+    append_crc16(head, head.size() - 2);
+    return head;
+}
+
+// A reply counts only for the request it answers: its code, its length and,
+// for a link, its node must fit; what it says is read only then.
+TEST(Frames, RepliesAreMatchedToTheirRequest)
+{
+    std::vector<std::uint8_t> damaged = framed({ 0x82, 0x03, 1, 0, 1 });
+    damaged.back() ^= 0x40;
+    using enum ReplyVerdict;
+    struct Case {
+        const char* name;
+        RequestFrame request;
+        std::vector<std::uint8_t> reply;
+        ReplyVerdict verdict;
+    } cases[] = {
+        { "open answered open", open_link_frame(2), framed({ 0x81, 0x02, 2, 1 }), Done },
+        { "open answered closed", open_link_frame(2), framed({ 0x81, 0x02, 2, 0 }), Refused },
+        { "open answered failed", open_link_frame(2), framed({ 0x81, 0x02, 2, 2 }), Refused },
+        { "open answered for another node", open_link_frame(2), framed({ 0x81, 0x02, 3, 1 }), Unmatched },
+        { "close answered closed", close_link_frame(2), framed({ 0x81, 0x02, 2, 0 }), Done },
+        { "close answered for another node", close_link_frame(2), framed({ 0x81, 0x02, 5, 0 }), Unmatched },
+        { "erase answered erased", erase_frame(), framed({ 0x82, 0x03, 1, 0, 1 }), Done },
+        { "erase answered failed", erase_frame(), framed({ 0x82, 0x03, 1, 0, 0 }), Refused },
+        { "erase answered with a wrong CRC", erase_frame(), damaged, Damaged },
+        { "erase answered by a link reply", erase_frame(), framed({ 0x81, 0x02, 1, 1 }), Unmatched },
+        { "start address accepted", start_address_frame(), framed({ 0x83, 0x02, 1, 1 }), Done },
+        { "start address not accepted", start_address_frame(), framed({ 0x83, 0x02, 1, 2 }), Refused },
+        { "block written", data_block_frame(0, {}), framed({ 0x84, 0x01, 1 }), Done },
+        { "block not written", data_block_frame(0, {}), framed({ 0x84, 0x01, 0 }), Refused },
+        { "block answered by an erase reply", data_block_frame(0, {}), framed({ 0x82, 0x03, 1, 0, 1 }), Unmatched },
+        { "block answered with a longer reply of its code", data_block_frame(0, {}), framed({ 0x84, 0x02, 1, 1 }), Unmatched },
+        { "block reply cut short", data_block_frame(0, {}), { 0x84, 0x01, 1 }, Damaged },
+        { "nothing was asked", RequestFrame {}, framed({ 0x84, 0x01, 1 }), Unmatched },
+    };
+    std::vector<std::uint8_t> scan_reply(162, 0);
+    scan_reply[0] = 0x85;
+    scan_reply[1] = 160;
+    EXPECT_EQ(check_reply(scan_frame(), framed(scan_reply)), Done);
+    for (const Case& c : cases)
+        EXPECT_EQ(check_reply(c.request, c.reply), c.verdict) << c.name;
+}
+
 TEST(Frames, ProgressTexts)
 {
     struct Case {

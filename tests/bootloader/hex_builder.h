@@ -27,6 +27,7 @@ inline std::string hex_record(std::uint8_t type, std::uint16_t address, const st
 }
 
 inline std::string extended(std::uint16_t upper) { return hex_record(4, 0, { static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper) }); }
+inline std::string segment(std::uint16_t paragraph) { return hex_record(2, 0, { static_cast<std::uint8_t>(paragraph >> 8), static_cast<std::uint8_t>(paragraph) }); }
 inline std::string end_record() { return ":00000001FF\r\n"; }
 
 // A HEX file whose image is `size` bytes from image offset 0 (linear

@@ -1,6 +1,7 @@
 #include "bootloader/bootloader_core.h"
 #include "common/crc16.h"
 #include "hex_builder.h"
+#include "support/queued_asker.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_serial_port.h"
 #include "support/temp_folder.h"
@@ -15,6 +16,8 @@ namespace {
 
 using platform::PromptAnswer;
 
+std::vector<std::uint8_t> wire(const RequestFrame& f) { return { f.wire().begin(), f.wire().end() }; }
+
 std::vector<std::uint8_t> reply(std::vector<std::uint8_t> head)
 {
     head.resize(head.size() + 2);
@@ -22,17 +25,25 @@ std::vector<std::uint8_t> reply(std::vector<std::uint8_t> head)
     return head;
 }
 
-// A Display I/O board with its nodes, as far as the bootloader sees it:
-// it answers each request at once, or refuses, damages or ignores it when
-// told to.
+// A Display I/O board with its nodes, as far as the bootloader sees it. A
+// node takes data blocks only in sequence from its link's opening and
+// loses its program on erase. Each request is answered at once, or as
+// scripted per command code:
+//   Refuse  not carried out, answered "no";
+//   Damage  carried out, answered "yes" with a wrong CRC;
+//   Ignore  lost on the way: not carried out, not answered;
+//   Lose    carried out, its answer lost;
+//   Stray   carried out, answered after a reply that answers nothing asked.
 struct FakeBoard {
-    enum class Act { Answer, Refuse, Damage, Ignore };
+    enum class Act { Answer, Refuse, Damage, Ignore, Lose, Stray };
     std::vector<std::vector<std::uint8_t>> scan_records; // 5 bytes each
     std::map<std::uint8_t, std::vector<Act>> script;     // per command, used up front first
-    std::vector<std::uint8_t> linked;                    // nodes a link was opened to, in order
-    std::vector<std::uint8_t> block_numbers;
-    std::vector<std::uint8_t> received; // data bytes of the blocks, padding included
-    bool split_next = false;
+    std::vector<std::uint8_t> opened;                    // nodes a link was opened to, in order
+    std::vector<std::uint8_t> closed;                    // nodes whose link was closed, in order
+    std::vector<std::uint8_t> block_numbers;             // of the blocks written
+    std::map<std::uint8_t, std::vector<std::uint8_t>> programs; // per node since its erase, padding included
+    std::uint8_t linked = 0;
+    std::uint8_t next_block = 0;
     ::halcyr::testing::ScriptedSerialPort* port = nullptr;
 
     Act next_act(std::uint8_t command)
@@ -50,24 +61,36 @@ struct FakeBoard {
         Act act = next_act(f[0]);
         if (act == Act::Ignore)
             return;
-        bool ok = act == Act::Answer;
+        bool carried_out = act != Act::Refuse;
+        bool ok = carried_out;
         std::vector<std::uint8_t> r;
         switch (f[0]) {
         case 0x01:
-            if (f[3] == 1 && ok)
-                linked.push_back(f[2]);
+            if (f[3] == 1 && carried_out) {
+                opened.push_back(f[2]);
+                linked = f[2];
+                next_block = 0;
+            } else if (f[3] == 0 && carried_out) {
+                closed.push_back(f[2]);
+                linked = 0;
+            }
             r = reply({ 0x81, 0x02, f[2], static_cast<std::uint8_t>(f[3] == 1 ? (ok ? 1 : 2) : 0) });
             break;
         case 0x02:
-            r = reply({ 0x82, 0x03, 0, 0, static_cast<std::uint8_t>(ok ? 1 : 0) });
+            ok = ok && linked != 0;
+            if (ok)
+                programs[linked].clear();
+            r = reply({ 0x82, 0x03, linked, 0, static_cast<std::uint8_t>(ok ? 1 : 0) });
             break;
         case 0x03:
-            r = reply({ 0x83, 0x02, 0, static_cast<std::uint8_t>(ok ? 1 : 0) });
+            r = reply({ 0x83, 0x02, linked, static_cast<std::uint8_t>(ok ? 1 : 0) });
             break;
         case 0x04:
+            ok = ok && linked != 0 && f[2] == next_block;
             if (ok) {
+                ++next_block;
                 block_numbers.push_back(f[2]);
-                received.insert(received.end(), f.begin() + 3, f.begin() + 259);
+                programs[linked].insert(programs[linked].end(), f.begin() + 3, f.begin() + 259);
             }
             r = reply({ 0x84, 0x01, static_cast<std::uint8_t>(ok ? 1 : 0) });
             break;
@@ -81,10 +104,21 @@ struct FakeBoard {
             break;
         }
         }
-        if (act == Act::Damage) // an "all is well" reply with a broken CRC
-            r = [&] { auto good = r; good[good.size() - 1] ^= 0x5A; good[good.size() - 3] = 1; return good; }();
+        if (act == Act::Lose)
+            return;
+        if (act == Act::Damage)
+            r[r.size() - 1] ^= 0x5A;
+        if (act == Act::Stray)
+            port->arrive(reply({ 0x81, 0x02, static_cast<std::uint8_t>(f[2] + 1), 0 })); // another node's link closed
         port->arrive(r);
     }
+};
+
+// What the board does with the requests of one command code, in turn.
+struct BoardScript {
+    const char* name = "";
+    std::uint8_t command = 0;
+    std::vector<FakeBoard::Act> acts;
 };
 
 struct RecordingOutput final : BootloaderOutput {
@@ -130,7 +164,7 @@ class Upload : public ::testing::Test {
 protected:
     Upload()
         : paths(root.path())
-        , core(paths, prompts, launcher, output, [this] { return now; })
+        , core(paths, prompts, asker, launcher, output, [this] { return now; })
     {
         board.port = &port;
         port.on_write = [this](const std::vector<std::uint8_t>& f) { board.on_frame(f); };
@@ -170,6 +204,28 @@ protected:
         core.refresh_program_folders();
         core.select_program(folder);
     }
+    // What a node holds after it was sent this file: the image in whole
+    // blocks, the rest of the last block 0xFF.
+    static std::vector<std::uint8_t> programmed_from(const std::string& hex)
+    {
+        MemoryImage image;
+        EXPECT_TRUE(load_hex({ reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size() }, image).ok);
+        std::vector<std::uint8_t> bytes(image.content().begin(), image.content().end());
+        bytes.resize((bytes.size() + kBlockSize - 1) / kBlockSize * kBlockSize, 0xFF);
+        return bytes;
+    }
+    bool executables_copied() const { return std::filesystem::exists(root.path() / "Hard Disk" / "Dryer.exe"); }
+    // A fresh board and empty logs, for the next case of a table.
+    void reset_board(const BoardScript& script = {})
+    {
+        port.clear_log();
+        output = {};
+        board = {};
+        board.port = &port;
+        board.script[script.command] = script.acts;
+        port.on_write = [this](const std::vector<std::uint8_t>& f) { board.on_frame(f); };
+        std::filesystem::remove(root.path() / "Hard Disk" / "Dryer.exe");
+    }
     std::vector<std::vector<std::uint8_t>> frames_with(std::uint8_t command) const
     {
         std::vector<std::vector<std::uint8_t>> out;
@@ -183,6 +239,7 @@ protected:
     halcyr::testing::TempFolder root { "bootloader-test" };
     platform::PanelPaths paths;
     halcyr::testing::ScriptedPrompts prompts;
+    halcyr::testing::QueuedAsker asker { prompts };
     FakeLauncher launcher;
     RecordingOutput output;
     ::halcyr::testing::ScriptedSerialPort port;
@@ -230,7 +287,7 @@ TEST_F(Upload, SixHundredByteImageGoesOutAsThreeBlocks)
     EXPECT_TRUE(std::all_of(blocks[2].begin() + 3 + 88, blocks[2].begin() + 259, [](std::uint8_t b) { return b == 0xFF; }));
     EXPECT_NE(blocks[2][3 + 87], 0xFF);
     // Image bytes reach the node in order.
-    EXPECT_TRUE(std::equal(core.image().content().begin(), core.image().content().end(), board.received.begin()));
+    EXPECT_TRUE(std::equal(core.image().content().begin(), core.image().content().end(), board.programs[2].begin()));
 
     // The progress replaces the line before it each time; a blank follows the last.
     auto& h = output.upload_history;
@@ -312,9 +369,11 @@ TEST_F(Upload, ReplySplitAcrossTwoTicksIsTakenWhole)
     EXPECT_EQ(frames_with(0x01).size(), 2u); // open once, close once
 }
 
-// A refusal of a step is tried again six times; the seventh ends the node
-// and the next one is programmed.
-TEST_F(Upload, SevenRefusalsOfAStepTerminateTheNode)
+// A refusal of a step is tried again six times; the seventh gives the node
+// up: its link is closed before the next node's is opened, the run says it
+// did not complete and names the node, and the panel programs are not
+// copied over the old node firmware.
+TEST_F(Upload, SevenRefusalsOfAStepGiveTheNodeUp)
 {
     struct Case {
         std::uint8_t command;
@@ -327,32 +386,188 @@ TEST_F(Upload, SevenRefusalsOfAStepTerminateTheNode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure_text);
-        Upload::TearDown();
-        port.clear_log();
-        output = {};
-        board.linked.clear();
-        board.script.clear();
+        reset_board();
         board.script[c.command] = std::vector<FakeBoard::Act>(7, FakeBoard::Act::Refuse);
         present({ kDisplayIo, kFan1 });
-        program({ { "DI.HEX", testing::hex_file_of_size(300) }, { "FH.HEX", testing::hex_file_of_size(300) } });
+        std::string fh = testing::hex_file_of_size(300);
+        program({ { "DI.HEX", testing::hex_file_of_size(300) }, { "FH.HEX", fh } });
         ASSERT_TRUE(run_upload());
-        EXPECT_EQ(frames_with(c.command).size() - (c.command == 0x01 ? 2u : c.command == 0x04 ? 2u : 1u), 7u);
+        // Besides the seven: open and close each node, two blocks for the fan/heater.
+        EXPECT_EQ(frames_with(c.command).size() - (c.command == 0x01 ? 3u : c.command == 0x04 ? 2u : 1u), 7u);
         EXPECT_EQ(output.count(c.failure_text), 7);
         EXPECT_EQ(output.count("PROGRAMMING TERMINATED... MOVING ON TO NEXT NODE."), 1);
-        EXPECT_EQ(board.linked.back(), 2); // the fan/heater was programmed after
-        EXPECT_EQ(output.count(" >> Link with Fan/Heater #1 Closed."), 1);
+
+        // The Display I/O's link is closed, then the fan/heater is programmed whole.
+        auto& written = port.written();
+        auto close_di = std::find(written.begin(), written.end(), wire(close_link_frame(1)));
+        auto open_fan = std::find(written.begin(), written.end(), wire(open_link_frame(2)));
+        ASSERT_NE(close_di, written.end());
+        EXPECT_LT(close_di - written.begin(), open_fan - written.begin());
+        EXPECT_EQ(board.closed, (std::vector<std::uint8_t> { 1, 2 }));
+        EXPECT_EQ(board.programs[2], programmed_from(fh));
+
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), 0);
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
+        EXPECT_EQ(output.count("Display I/O NOT PROGRAMMED: upload it again before the dryer is run."), 1);
+        EXPECT_EQ(output.count("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were NOT copied."), 1);
+        EXPECT_FALSE(executables_copied());
+        tick(2);
+        EXPECT_EQ(output.finished, 0) << "the dialog stays open to be read";
     }
 }
 
-TEST_F(Upload, DamagedReplyCountsAsRefusal)
+// One reply that cannot be read, or none at all, never leaves a node
+// erased: link, erase, start address and close are asked again; a data
+// block's node starts again from its link, so each node ends with its
+// whole image.
+TEST_F(Upload, DamagedOrLostRepliesNeverLeaveANodeErased)
 {
-    board.script[0x02] = { FakeBoard::Act::Damage };
-    present({ kDisplayIo });
-    program({ { "DI.HEX", testing::hex_file_of_size(10) } });
+    using enum FakeBoard::Act;
+    const BoardScript cases[] = {
+        { "open link reply damaged", 0x01, { Damage } },
+        { "close link reply damaged", 0x01, { Answer, Damage } },
+        { "erase reply damaged", 0x02, { Damage } },
+        { "erase reply lost", 0x02, { Lose } },
+        { "start address reply damaged", 0x03, { Damage } },
+        { "first data block reply damaged", 0x04, { Damage } },
+        { "a later data block reply damaged", 0x04, { Answer, Answer, Damage } },
+        { "a data block reply lost", 0x04, { Answer, Lose } },
+        { "a data block lost on the way", 0x04, { Answer, Ignore } },
+        { "damaged again after the fresh start", 0x04, { Answer, Damage, Answer, Answer, Damage } },
+    };
+    for (const BoardScript& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_board(c);
+        present({ kDisplayIo, kFan1 });
+        std::string di = testing::hex_file_of_size(1000, 3);
+        std::string fh = testing::hex_file_of_size(700, 4);
+        program({ { "DI.HEX", di }, { "FH.HEX", fh } });
+        ASSERT_TRUE(run_upload());
+        EXPECT_EQ(board.programs[1], programmed_from(di));
+        EXPECT_EQ(board.programs[2], programmed_from(fh));
+        std::vector<std::uint8_t> closed = board.closed;
+        closed.erase(std::unique(closed.begin(), closed.end()), closed.end()); // a close asked again is closed again
+        EXPECT_EQ(closed, (std::vector<std::uint8_t> { 1, 2 }));
+        EXPECT_EQ(output.count("PROGRAMMING TERMINATED... MOVING ON TO NEXT NODE."), 0);
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), 1);
+        EXPECT_TRUE(executables_copied());
+    }
+}
+
+// A line that keeps damaging the data block replies: after three fresh
+// starts the node is given up, its link closed, and the run says so.
+TEST_F(Upload, DataBlockRepliesDamagedEveryTimeGiveTheNodeUp)
+{
+    board.script[0x04] = std::vector<FakeBoard::Act>(Protocol::kMaxRestarts + 1, FakeBoard::Act::Damage);
+    present({ kDisplayIo, kFan1 });
+    program({ { "DI.HEX", testing::hex_file_of_size(1000) }, { "FH.HEX", testing::hex_file_of_size(300) } });
     ASSERT_TRUE(run_upload());
-    EXPECT_EQ(output.count(" >> Erasing of Display I/O Failed."), 1);
-    EXPECT_EQ(output.count(" >> Erasing of Display I/O Done."), 1);
-    EXPECT_EQ(frames_with(0x02).size(), 2u);
+    EXPECT_EQ(board.opened, (std::vector<std::uint8_t> { 1, 1, 1, 1, 2 }));
+    EXPECT_EQ(board.closed, (std::vector<std::uint8_t> { 1, 2 }));
+    EXPECT_EQ(output.count(" !! Reply to a data block damaged... Starting Display I/O again from its link."), Protocol::kMaxRestarts);
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
+    EXPECT_EQ(output.count("Display I/O NOT PROGRAMMED: upload it again before the dryer is run."), 1);
+    EXPECT_FALSE(executables_copied());
+}
+
+// A reply that does not answer the request awaited is logged and passed
+// over, and the answer that follows it is taken without a resend; an open
+// answered "closed" is a failed link, not a finished node.
+TEST_F(Upload, RepliesAreTakenOnlyForTheRequestTheyAnswer)
+{
+    using enum FakeBoard::Act;
+    const BoardScript cases[] = {
+        { "open link", 0x01, { Stray } },
+        { "close link", 0x01, { Answer, Stray } },
+        { "erase", 0x02, { Stray } },
+        { "start address", 0x03, { Stray } },
+        { "data block", 0x04, { Answer, Stray } },
+    };
+    for (const BoardScript& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_board(c);
+        present({ kDisplayIo });
+        std::string di = testing::hex_file_of_size(600);
+        program({ { "DI.HEX", di } });
+        ASSERT_TRUE(run_upload());
+        EXPECT_EQ(board.programs[1], programmed_from(di));
+        EXPECT_EQ(port.written().size(), 1u + 7u) << "scan, open, erase, address, three blocks, close: nothing resent";
+        EXPECT_EQ(std::count_if(output.upload_history.begin(), output.upload_history.end(),
+                      [](const std::string& l) { return l.find("does not answer the request") != std::string::npos; }),
+            1);
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), 1);
+    }
+
+    reset_board();
+    present({ kDisplayIo });
+    std::string di = testing::hex_file_of_size(10);
+    program({ { "DI.HEX", di } });
+    port.on_write = [this, answered = false](const std::vector<std::uint8_t>& f) mutable {
+        if (f[0] == 0x01 && f[3] == 1 && !answered) {
+            answered = true;
+            port.arrive(reply({ 0x81, 0x02, f[2], 0 }));
+            return;
+        }
+        board.on_frame(f);
+    };
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(output.count(" >> Link with Display I/O Failed."), 1);
+    EXPECT_EQ(board.programs[1], programmed_from(di));
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), 1);
+}
+
+// EXIT while a node is erased and not yet programmed asks first; "no"
+// lets the node go on, "yes" closes its link and no further node starts.
+TEST_F(Upload, LeavingAnErasedNodeAsksFirst)
+{
+    present({ kDisplayIo, kFan1 });
+    program({ { "DI.HEX", testing::hex_file_of_size(20 * 256) }, { "FH.HEX", testing::hex_file_of_size(300) } });
+
+    // Nothing erased yet: no question.
+    core.start_upload();
+    tick(5);
+    EXPECT_TRUE(core.leave_upload());
+    EXPECT_FALSE(core.upload_active());
+    tick(200);
+    EXPECT_TRUE(prompts.asked().empty());
+
+    reset_board();
+    core.start_upload();
+    for (int i = 0; i < 1000 && board.block_numbers.size() < 3; ++i)
+        tick();
+    ASSERT_EQ(board.block_numbers.size(), 3u);
+
+    prompts.then_answer(PromptAnswer::No);
+    EXPECT_FALSE(core.leave_upload());
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].caption, " UPLOAD NOT FINISHED");
+    EXPECT_TRUE(prompts.asked()[0].text.starts_with("Display I/O is erased and not programmed yet")) << prompts.asked()[0].text;
+    EXPECT_TRUE(core.upload_active());
+    tick(10);
+    EXPECT_GT(board.block_numbers.size(), 3u);
+
+    prompts.then_answer(PromptAnswer::Yes);
+    EXPECT_TRUE(core.leave_upload());
+    EXPECT_FALSE(core.upload_active());
+    tick(200);
+    EXPECT_EQ(board.opened, std::vector<std::uint8_t> { 1 });
+    EXPECT_EQ(board.closed, std::vector<std::uint8_t> { 1 });
+    EXPECT_EQ(port.written().back(), wire(close_link_frame(1)));
+    EXPECT_FALSE(executables_copied());
+}
+
+// Without a scan there is no telling which nodes the dryer has: nothing
+// is programmed, nothing copied, and the run says so.
+TEST_F(Upload, NoScanResultIsNoCompleteUpload)
+{
+    program({ { "FH.HEX", testing::hex_file_of_size(10) } });
+    ASSERT_TRUE(run_upload());
+    EXPECT_TRUE(port.written().empty());
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
+    EXPECT_EQ(output.count("No scan result: the nodes of the dryer are not known. SCAN NETWORK first."), 1);
+    EXPECT_FALSE(executables_copied());
+    tick(2);
+    EXPECT_EQ(output.finished, 0);
 }
 
 TEST_F(Upload, SilenceIsResentEvery50TicksThenTheNodeIsGivenUp)
@@ -400,7 +615,7 @@ TEST_F(Upload, NodesWithoutFilesAreListedAndSkipped)
                                              "Main IO Program File Not present... Main IO will not be programmed!" }));
     EXPECT_EQ(core.nodes_to_program_lines(), (std::vector<std::string> { "Fan/Heater #1 (Gen 1)", "Fan/Heater #2 (Gen 1)" }));
     ASSERT_TRUE(run_upload());
-    EXPECT_EQ(board.linked, (std::vector<std::uint8_t> { 2, 3 }));
+    EXPECT_EQ(board.opened, (std::vector<std::uint8_t> { 2, 3 }));
     EXPECT_EQ(output.selected, (std::vector<int> { 0, 1 }));
     EXPECT_EQ(output.count(" - Reading FH.HEX File..."), 2); // read again for each fan/heater
 }
@@ -425,16 +640,14 @@ TEST_F(Upload, MoistureControlFileByGeneration)
 TEST_F(Upload, BadHexFileIsRefusedAndItsNodeNeverLinked)
 {
     present({ kDisplayIo, kFan1 });
-    program({ { "DI.HEX", testing::extended(0) + testing::hex_record(0, 0, { 1, 2 }) + testing::end_record() },
+    program({ { "DI.HEX", testing::extended(1) + testing::hex_record(0, 0, { 1, 2 }) + testing::hex_record(7, 0, {}) + testing::end_record() },
         { "FH.HEX", testing::hex_file_of_size(10) } });
     ASSERT_TRUE(run_upload());
-    EXPECT_EQ(board.linked, std::vector<std::uint8_t> { 2 });
-    auto refused = std::find_if(output.upload_history.begin(), output.upload_history.end(),
-        [](const std::string& l) { return l.starts_with(" !! DI.HEX REFUSED: line 1: extended address outside the 512 KiB image."); });
-    ASSERT_NE(refused, output.upload_history.end());
-    EXPECT_NE(refused->find("Display I/O will not be programmed."), std::string::npos);
-    // Named again at the end, and the dialog is left open to read it.
-    EXPECT_EQ(output.upload.back(), "PROGRAM UPLOAD TO DRYER COMPLETE.");
+    EXPECT_EQ(board.opened, std::vector<std::uint8_t> { 2 });
+    const std::string refused = " !! DI.HEX REFUSED: line 3: unknown record type 07. Display I/O will not be programmed.";
+    EXPECT_EQ(output.count(refused), 2) << "when read, and named again at the end";
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
+    EXPECT_FALSE(executables_copied());
     tick(2);
     EXPECT_EQ(output.finished, 0);
 }
@@ -475,6 +688,9 @@ TEST_F(Upload, CopyFailuresAreReportedOneByOne)
     program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "StartDryer.exe", "s" } }, "CAN_DRYER_P001", false);
     prompts.then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok);
     ASSERT_TRUE(run_upload());
+    // The tick only posts them; they are asked once it has returned.
+    EXPECT_TRUE(prompts.asked().empty());
+    asker.run_posted();
     ASSERT_EQ(prompts.asked().size(), 3u);
     EXPECT_EQ(prompts.asked()[0].text, "\\Hard Disk\\CAN_DRYER_P001\\Dryer.exe");
     EXPECT_EQ(prompts.asked()[0].caption, "\\Hard Disk\\Dryer.exe");
@@ -482,6 +698,10 @@ TEST_F(Upload, CopyFailuresAreReportedOneByOne)
     EXPECT_EQ(prompts.asked()[1].caption, " FILE COPY FAILURE");
     EXPECT_EQ(prompts.asked()[2].text, "Failure to copy HalcyrDryer.exe to Hard Disk!");
     EXPECT_EQ(output.count("StartDryer.exe successfully copied to Hard Disk."), 1);
+    // The panel programs are not all in place: the run did not complete.
+    EXPECT_EQ(std::vector<std::string>(output.upload.end() - 3, output.upload.end()),
+        (std::vector<std::string> { "PROGRAM UPLOAD TO DRYER NOT COMPLETE.", "Dryer.exe was NOT copied to Hard Disk.",
+            "HalcyrDryer.exe was NOT copied to Hard Disk." }));
 }
 
 TEST_F(Upload, ExitToDryer)

@@ -50,6 +50,25 @@ void write_file(const fs::path& p, const std::string& text, bool executable = fa
         ::chmod(p.c_str(), 0755);
 }
 
+// What a node holds after the upload of this file: the image srec_cat
+// makes of it, in whole blocks.
+void expect_node_image(const fs::path& images, int node, const fs::path& hex)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "node-%02d.bin", node);
+    std::vector<std::uint8_t> received = read_bytes(images / name);
+    ASSERT_FALSE(received.empty()) << name;
+    EXPECT_EQ(received.size() % 256, 0u);
+    if (!srec_cat_installed()) {
+        std::fprintf(stderr, "srec_cat is not installed (Debian package srecord): images compared by size only\n");
+        return;
+    }
+    SrecImage reference = srec_cat_image(hex);
+    ASSERT_TRUE(reference.ok) << hex;
+    ASSERT_EQ(received.size(), (reference.end + 255) / 256 * 256) << name;
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), reference.bytes.begin())) << name;
+}
+
 class BootloaderE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,8 +100,15 @@ protected:
     std::string command(const std::string& line) { return automation.command(line); }
     bool log_has(const std::string& text) { return read_file(stderr_path).find(text) != std::string::npos; }
 
-    // Scan, pick the first program folder and upload; true when the run completed.
-    bool scan_select_upload(std::chrono::milliseconds limit)
+    void write_executables(const fs::path& program)
+    {
+        for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+            write_file(program / exe, "#!/bin/sh\n", true);
+    }
+
+    // Scan, pick the first program folder and upload; true when the run
+    // ended, with `complete` or not.
+    bool scan_select_upload(std::chrono::milliseconds limit, bool complete = true)
     {
         // The start-up picture is modal until it closes by itself.
         EXPECT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
@@ -91,7 +117,8 @@ protected:
         EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
-        return eventually([&] { return log_has("PROGRAM UPLOAD TO DRYER COMPLETE."); }, limit);
+        const char* end = complete ? "PROGRAM UPLOAD TO DRYER COMPLETE." : "PROGRAM UPLOAD TO DRYER NOT COMPLETE.";
+        return eventually([&] { return log_has(end); }, limit);
     }
 
     TempFolder temp { "bootloader-e2e" };
@@ -110,8 +137,7 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
     std::uint8_t seed = 1;
     for (const auto& [name, size] : files)
         write_file(program / name, firmware(size, seed++));
-    for (const char* exe : { "Dryer.exe", "HalcyrDryer.exe" })
-        write_file(program / exe, "#!/bin/sh\n", true);
+    write_executables(program);
     // The stand-in for the dryer's start-up program leaves a mark.
     write_file(program / "StartDryer.exe", "#!/bin/sh\necho started > '" + folder + "/dryer-started'\n", true);
     fs::create_directories(root / "Hard Disk" / "Languages");
@@ -121,24 +147,10 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
 
     // Every node got its file's image; the gaps and the rest of the last block are 0xFF.
     const std::pair<int, const char*> nodes[] = { { 1, "DI.HEX" }, { 2, "FH.HEX" }, { 3, "FH.HEX" }, { 15, "mc.hex" } };
-    bool have_srec_cat = std::system("command -v srec_cat >/dev/null 2>&1") == 0;
     for (const auto& [node, file] : nodes) {
         SCOPED_TRACE(file);
-        char name[32];
-        std::snprintf(name, sizeof name, "node-%02d.bin", node);
-        std::vector<std::uint8_t> received = read_bytes(images / name);
-        ASSERT_FALSE(received.empty()) << name;
-        EXPECT_EQ(received.size() % 256, 0u);
-        if (!have_srec_cat)
-            continue;
-        std::vector<std::uint8_t> reference = srec_cat_image(program / file);
-        ASSERT_FALSE(reference.empty());
-        ASSERT_LE(reference.size(), received.size());
-        EXPECT_TRUE(std::equal(reference.begin(), reference.end(), received.begin()));
-        EXPECT_TRUE(std::all_of(received.begin() + static_cast<std::ptrdiff_t>(reference.size()), received.end(), [](std::uint8_t b) { return b == 0xFF; }));
+        expect_node_image(images, node, program / file);
     }
-    if (!have_srec_cat)
-        std::fprintf(stderr, "srec_cat is not installed (Debian package srecord): images compared by size only\n");
 
     for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
         EXPECT_TRUE(fs::exists(root / "Hard Disk" / exe)) << exe;
@@ -152,33 +164,48 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
     pid = -1;
 }
 
-// A whole upload with replies paced at 38400 baud. The figure is what the
-// 50 ms tick gets out of the line; it is printed, not judged.
-TEST_F(BootloaderE2E, PacedUploadThroughput)
+// Damaged and lost replies on every step of a node: each is recovered from,
+// and the node ends with its whole image.
+TEST_F(BootloaderE2E, DamagedAndLostRepliesStillProgramTheNode)
 {
     fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    constexpr std::size_t kImage = 64 * 1024;
-    write_file(program / "FH.HEX", firmware(kImage, 7));
+    write_file(program / "FH.HEX", firmware(2000, 5));
+    write_executables(program);
+
+    start({ "--node", "2 fh" });
+    for (const char* fault : { "node damage link 1", "node damage erase 1", "node damage address 1", "node damage block 1",
+             "node lose block 1", "node damage close 1" })
+        ASSERT_EQ(sim.command(fault), "ok") << fault;
+    ASSERT_TRUE(scan_select_upload(90s)) << read_file(stderr_path);
+
+    expect_node_image(images, 2, program / "FH.HEX");
+    EXPECT_TRUE(log_has("Starting Fan/Heater #1 again from its link."));
+    EXPECT_FALSE(log_has("TERMINATED"));
+    EXPECT_TRUE(fs::exists(root / "Hard Disk" / "HalcyrDryer.exe"));
+}
+
+// A node that refuses its erase to the end: the upload says it did not
+// complete and which node needs attention, the next node is programmed,
+// and the panel programs stay as they were.
+TEST_F(BootloaderE2E, NodeGivenUpIsNamedAndNothingIsCopied)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "DI.HEX", firmware(600, 1));
+    write_file(program / "FH.HEX", firmware(900, 2));
+    write_executables(program);
+
+    start({ "--node", "1 di", "--node", "2 fh" });
+    ASSERT_EQ(sim.command("node fail erase 7"), "ok");
+    ASSERT_TRUE(scan_select_upload(90s, false)) << read_file(stderr_path);
+
+    EXPECT_TRUE(log_has("Display I/O NOT PROGRAMMED"));
+    EXPECT_TRUE(log_has("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were NOT copied."));
+    EXPECT_FALSE(log_has("PROGRAM UPLOAD TO DRYER COMPLETE."));
+    expect_node_image(images, 2, program / "FH.HEX");
     for (const char* exe : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
-        write_file(program / exe, "#!/bin/sh\n", true);
-
-    start({ "--pace", "--node", "2 fh" });
-    ASSERT_TRUE(scan_select_upload(180s)) << read_file(stderr_path);
-
-    std::vector<double> block_times;
-    for (const LoggedFrame& f : sim.frames())
-        if (!f.bytes.empty() && f.bytes[0] == 0x04)
-            block_times.push_back(f.time);
-    ASSERT_EQ(block_times.size(), kImage / 256);
-    double seconds = block_times.back() - block_times.front();
-    double achieved = static_cast<double>(block_times.size() - 1) * 256 / seconds;
-    // Each block is 261 bytes out and 5 back, 11 bits a byte at 38400 baud.
-    double wire_limit = 256 / ((261.0 + 5.0) * 11.0 / 38400.0);
-    std::printf("upload: %zu blocks in %.2f s: %.0f image bytes/s; the wire allows %.0f: ratio %.2f; %.1f ms a block\n",
-        block_times.size(), seconds, achieved, wire_limit, achieved / wire_limit, seconds * 1000 / static_cast<double>(block_times.size() - 1));
-    RecordProperty("image_bytes_per_second", static_cast<int>(achieved));
-    RecordProperty("ratio_to_wire_percent", static_cast<int>(achieved / wire_limit * 100));
-    EXPECT_EQ(read_bytes(images / "node-02.bin").size(), kImage);
+        EXPECT_FALSE(fs::exists(root / "Hard Disk" / exe)) << exe;
+    // The upload dialog stays open with the report.
+    EXPECT_NE(command("text 1006").find("NOT COMPLETE"), std::string::npos);
 }
 
 }

@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 using link::LinkState;
 
 bool is_reconnect(const LoggedFrame& f) { return f.bytes == std::vector<std::uint8_t> { 0x06, 0x00, 0x02, 0x10 }; }
-bool is_idle(const LoggedFrame& f) { return f.bytes == std::vector<std::uint8_t> { 0x07, 0x00, 0x00, 0x00, 0x00, 0x91, 0xC0 }; }
 
 // True when a request frame in the log carries the item id, count, bytes.
 bool log_has_item(const std::vector<LoggedFrame>& frames, std::vector<std::uint8_t> item)
@@ -31,7 +30,8 @@ bool log_has_item(const std::vector<LoggedFrame>& frames, std::vector<std::uint8
     return false;
 }
 
-class LinkEndToEnd : public ::testing::Test {
+template <std::uint32_t kWatchdogSeconds>
+class LinkAgainstSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,10 +51,14 @@ protected:
     }
 
     SimProcess m_sim;
-    LinkState m_state;
+    LinkState m_state { kWatchdogSeconds };
     link::Link m_link { m_state };
     std::unique_ptr<PanelTimers> m_timers;
 };
+
+using LinkEndToEnd = LinkAgainstSim<LinkState::kWatchdogReload>;
+// Lost and back in a few seconds of real time.
+using ShortWatchdogLink = LinkAgainstSim<2>;
 
 TEST_F(LinkEndToEnd, RequestedPlenumSetpointGoesOutIsEchoedAndEnds)
 {
@@ -73,35 +77,23 @@ TEST_F(LinkEndToEnd, RequestedPlenumSetpointGoesOutIsEchoedAndEnds)
     EXPECT_TRUE(eventually([&] { return log_has_item(m_sim.frames(), { 0x00, 0x35, 0x05 }); }, 3s));
 }
 
-TEST_F(LinkEndToEnd, WatchdogRunsDownWhileTheBoardIsSilentAndTheLinkRecovers)
+// Only what a real board process on a real pseudo-terminal can show: the
+// link is lost while the board is silent, reconnect frames go out, and the
+// first reply brings it back. The ten-second count and the order of the
+// frames while lost are driven tick by tick in the timer and poll cycle tests.
+TEST_F(ShortWatchdogLink, LostWhileTheBoardIsSilentAndBackWithItsFirstReply)
 {
     auto dropped = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_sim.command("link-down 15").substr(0, 2), "ok");
+    ASSERT_EQ(m_sim.command("link-down 5").substr(0, 2), "ok");
 
-    ASSERT_TRUE(eventually([&] { return !m_state.link_is_up(); }, 30s)) << "the link never counted as lost";
-    auto lost_after = std::chrono::steady_clock::now() - dropped;
-    // Ten 1 s ticks without a good reply; the last reply may have come just before the drop.
-    EXPECT_GE(lost_after, 8500ms);
+    ASSERT_TRUE(eventually([&] { return !m_state.link_is_up(); }, 15s)) << "the link never counted as lost";
+    // Two 1 s ticks without a good reply; the last reply may have come just before the drop.
+    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 1000ms);
 
-    ASSERT_TRUE(eventually([&] { return m_state.link_is_up(); }, 30s)) << "the link did not come back";
-    EXPECT_EQ(m_state.link_watchdog_counter(), LinkState::kWatchdogReload);
-
-    // While lost: a reconnect frame, then nine cycles without one (eight idle
-    // frames and one idle or request frame), then the next reconnect.
+    ASSERT_TRUE(eventually([&] { return m_state.link_is_up(); }, 20s)) << "the link did not come back";
+    EXPECT_EQ(m_state.link_watchdog_counter(), 2u);
     auto frames = m_sim.frames();
-    std::vector<std::size_t> reconnects;
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (is_reconnect(frames[i]))
-            reconnects.push_back(i);
-    ASSERT_GE(reconnects.size(), 2u) << "expected at least two reconnect frames in 15 s of silence";
-    for (std::size_t k = 1; k < reconnects.size(); ++k) {
-        std::size_t from = reconnects[k - 1], to = reconnects[k];
-        EXPECT_EQ(to - from, 10u);
-        for (std::size_t i = from + 1; i < from + 9 && i < to; ++i)
-            EXPECT_TRUE(is_idle(frames[i])) << "frame " << i << ": " << hex(frames[i].bytes);
-        double gap = frames[to].time - frames[from].time;
-        EXPECT_GT(gap, 3.0) << "reconnect frames come every 3.5 s";
-    }
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), is_reconnect)) << "no reconnect frame reached the board";
 }
 
 TEST(LinkStart, MissingPortReturnsFalseAndThePanelCarriesOn)

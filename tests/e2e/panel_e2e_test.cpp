@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -19,6 +21,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::size_t count_of(const std::string& haystack, const std::string& needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
 class PanelEndToEnd : public ::testing::Test {
@@ -27,9 +37,11 @@ protected:
     {
         // The model frozen: every value stays as set, so the test knows what the panel must show.
         ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
-        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
+        ASSERT_TRUE(m_panel.start(m_sim.device(), panel_args())) << "HalcyrDryer did not start: " << m_panel.log();
         ASSERT_EQ(m_sim.command("set printer_bin_number 42").substr(0, 2), "ok");
     }
+    virtual std::vector<std::string> panel_args() const { return {}; }
+
     void TearDown() override
     {
         if (HasFailure())
@@ -119,13 +131,21 @@ TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("WARNING_WINDOW"); }, 5s));
 }
 
-TEST_F(PanelEndToEnd, LostLinkBringsTheLinkLostScreenUntilTheBoardAnswers)
+// The panel started with a two-second watchdog, so the link-lost screen
+// comes and goes in a few seconds of real time.
+class PanelWithShortWatchdog : public PanelEndToEnd {
+protected:
+    std::vector<std::string> panel_args() const override { return { "--link-watchdog", "2" }; }
+};
+
+TEST_F(PanelWithShortWatchdog, LostLinkBringsTheLinkLostScreenUntilTheBoardAnswers)
 {
     ASSERT_TRUE(eventually([&] { return m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").size() > 0; }, 5s));
+    ASSERT_FALSE(m_panel.window_visible("WARNING_WINDOW"));
     auto dropped = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_sim.command("link-down 14").substr(0, 2), "ok");
-    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 25s));
-    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 8500ms);
+    ASSERT_EQ(m_sim.command("link-down 5").substr(0, 2), "ok");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("WARNING_WINDOW"); }, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 1000ms);
     EXPECT_TRUE(eventually([&] { return m_panel.texts("WARNING_WINDOW").find("Trying to Reconnect...") != std::string::npos; }, 2s));
     bool titled = false;
     for (const std::string& w : m_panel.windows())
@@ -147,6 +167,56 @@ TEST_F(PanelEndToEnd, SecondStartOnTheSameRootLeavesOnePanel)
     EXPECT_NE(read_file(log_path).find("already running"), std::string::npos);
     EXPECT_FALSE(has_exited(m_panel.pid()));
     EXPECT_EQ(m_panel.command("windows").substr(0, 2), "ok");
+}
+
+// A service manager stops the panel with SIGTERM, a terminal with SIGINT:
+// either ends it cleanly, question open or not, leaving neither its
+// automation socket nor its lock behind.
+TEST_F(PanelEndToEnd, TerminationSignalsEndThePanelCleanly)
+{
+    for (int signal_number : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGINT");
+        if (signal_number != SIGTERM) {
+            ASSERT_TRUE(m_panel.start(m_sim.device())) << m_panel.log();
+        }
+        const std::string lock = m_panel.root() + "/.HalcyrDryer.lock";
+        const std::string raise_socket = m_panel.root() + "/.HalcyrDryer.sock";
+        ASSERT_TRUE(file_exists(lock) && file_exists(raise_socket) && file_exists(m_panel.automation_socket()));
+        if (signal_number == SIGTERM) {
+            // Stopped while a question waits: its modal loop ends too.
+            for (const char* click : { "click 0x8803", "click 36977", "click 36985" }) // SETUP, Extended Setup, Temp Scale
+                ASSERT_TRUE(eventually([&] { return m_panel.command(click).substr(0, 2) == "ok"; }, 5s)) << click;
+            ASSERT_TRUE(eventually([&] { return m_panel.command("prompt") != "ok none"; }, 5s));
+        }
+
+        std::optional<int> status = m_panel.signal_and_wait(signal_number, 15s);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+        EXPECT_FALSE(file_exists(m_panel.automation_socket()));
+        EXPECT_FALSE(file_exists(lock));
+        EXPECT_FALSE(file_exists(raise_socket));
+        EXPECT_EQ(count_of(m_panel.log(), "stopping on"), 1u) << m_panel.log();
+        m_panel.stop();
+    }
+}
+
+// A read-only or uncreatable panel root has no room for the lock: the panel
+// runs anyway, talks to the board and says so in one line.
+TEST(PanelStartUp, RunsOnARootWhereNoLockCanBeMade)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({ "--speed", "0" }));
+    TempFolder folder("halcyr-no-root");
+    const std::string root = (folder.write("a-file", "x") / "root").string(); // under a file: cannot be made
+
+    PanelProcess panel;
+    ASSERT_TRUE(panel.start(sim.device(), { "--root", root })) << panel.log();
+    EXPECT_EQ(panel.command("windows").substr(0, 2), "ok");
+    const std::size_t before = sim.frames().size();
+    EXPECT_TRUE(eventually([&] { return sim.frames().size() >= before + 4; }, 10s)) << "the panel does not poll the board";
+    EXPECT_FALSE(has_exited(panel.pid()));
+    EXPECT_EQ(count_of(panel.log(), "running anyway, settings changes last for this run only"), 1u) << panel.log();
+    EXPECT_EQ(panel.log().find("already running"), std::string::npos) << panel.log();
 }
 
 }

@@ -1,5 +1,7 @@
 #include "panel_process.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 namespace halcyr::testing {
@@ -10,7 +12,6 @@ void PanelProcess::make_folder()
         return;
     m_temp.emplace("halcyr-panel");
     m_folder = m_temp->str();
-    m_root = m_folder + "/root";
 }
 
 void PanelProcess::write_root_file(const std::string& relative, const std::string& content)
@@ -32,7 +33,7 @@ bool PanelProcess::restart(const std::string& port, const std::vector<std::strin
         end_program(m_pid);
     m_pid = -1;
     std::error_code ec;
-    std::filesystem::remove(m_folder + "/automation.sock", ec);
+    std::filesystem::remove(m_socket, ec);
     return launch(port, extra_args);
 }
 
@@ -40,15 +41,38 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
 {
     if (m_folder.empty())
         return false;
-    std::string socket = m_folder + "/automation.sock";
-    std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--root", m_root, "--automation", socket };
+    m_root = m_folder + "/root";
+    m_socket = m_folder + "/automation.sock";
+    std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--automation", m_socket };
+    if (auto root = std::find(extra_args.begin(), extra_args.end(), "--root"); root != extra_args.end() && root + 1 != extra_args.end())
+        m_root = *(root + 1);
+    else
+        args.insert(args.end(), { "--root", m_root });
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     m_pid = spawn_program(args, m_folder + "/panel.log", { "QT_QPA_PLATFORM=offscreen" });
     if (m_pid < 0)
         return false;
-    if (!eventually([&] { return file_exists(socket) || has_exited(m_pid); }, std::chrono::seconds(15)))
+    bool exited = false;
+    if (!eventually([&] { return file_exists(m_socket) || (exited = has_exited(m_pid)); }, std::chrono::seconds(15)))
         return false;
-    return m_automation.connect(socket);
+    if (exited) {
+        m_pid = -1; // reaped: never signal that number again
+        return false;
+    }
+    return m_automation.connect(m_socket);
+}
+
+std::optional<int> PanelProcess::signal_and_wait(int signal_number, std::chrono::milliseconds timeout)
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    m_automation.close();
+    ::kill(m_pid, signal_number);
+    int status = 0;
+    if (!eventually([&] { return has_exited(m_pid, &status); }, timeout))
+        return std::nullopt;
+    m_pid = -1;
+    return status;
 }
 
 void PanelProcess::stop()

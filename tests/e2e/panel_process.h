@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,12 @@ public:
     PanelProcess(const PanelProcess&) = delete;
     PanelProcess& operator=(const PanelProcess&) = delete;
 
+    // The panel root is a folder of its own unless `extra_args` name one with --root.
     bool start(const std::string& port, const std::vector<std::string>& extra_args = {});
     void stop();
+    // Sends `signal_number` and waits for the panel to end: its wait
+    // status, or nothing when it is still running after `timeout`.
+    std::optional<int> signal_and_wait(int signal_number, std::chrono::milliseconds timeout);
     // Ends the program and starts it again on the same panel root, as after
     // a power cut.
     bool restart(const std::string& port, const std::vector<std::string>& extra_args = {});
@@ -36,6 +41,7 @@ public:
     std::string log() const { return read_file(m_folder + "/panel.log"); }
 
     const std::string& root() const { return m_root; }
+    const std::string& automation_socket() const { return m_socket; }
     pid_t pid() const { return m_pid; }
 
 private:
@@ -47,6 +53,7 @@ private:
     std::optional<TempFolder> m_temp;
     std::string m_folder;
     std::string m_root;
+    std::string m_socket;
 };
 
 }

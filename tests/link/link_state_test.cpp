@@ -1,11 +1,33 @@
 #include "link/link_state.h"
 
+#include "support/display_board.h"
+#include "support/link_state_access.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace halcyr::link {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes requested(LinkState& link, std::size_t at, std::size_t count)
+{
+    return halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { return Bytes(d.params.requested.begin() + at, d.params.requested.begin() + at + count); });
+}
+
+void set_live(LinkState& link, std::size_t at, const Bytes& bytes)
+{
+    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + at); });
+}
+
+void set_requested(LinkState& link, std::size_t at, const Bytes& bytes)
+{
+    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + at); });
+}
 
 TEST(LinkWatchdog, CountsDownFromTenAndStopsAtZero)
 {
@@ -28,6 +50,19 @@ TEST(LinkWatchdog, CountsDownFromTenAndStopsAtZero)
     EXPECT_TRUE(link.link_is_up());
 }
 
+TEST(LinkWatchdog, AShorterWatchdogRefillsToItsOwnLength)
+{
+    LinkState link(3);
+    EXPECT_EQ(link.link_watchdog_counter(), 3u);
+    for (int i = 0; i < 3; ++i)
+        link.link_watchdog_tick();
+    EXPECT_FALSE(link.link_is_up());
+    link.refresh_watchdog();
+    EXPECT_EQ(link.link_watchdog_counter(), 3u);
+
+    EXPECT_EQ(LinkState(0).link_watchdog_counter(), 1u) << "a watchdog of 0 would never let the link be up";
+}
+
 TEST(LinkOneSecondTick, SendsTheClockAndCountsTheWatchdogDown)
 {
     struct Case {
@@ -43,8 +78,7 @@ TEST(LinkOneSecondTick, SendsTheClockAndCountsTheWatchdogDown)
         LinkState link;
         link.one_second_tick(c.now);
         EXPECT_TRUE(link.pending(row::panel_clock));
-        auto requested = link.with_lock([](SharedLinkData& d) { return d.params.requested; });
-        EXPECT_EQ(std::vector<std::uint8_t>(requested.begin() + 53, requested.begin() + 58), c.bytes) << c.now.year;
+        EXPECT_EQ(requested(link, offset::panel_clock, 5), c.bytes) << c.now.year;
         EXPECT_EQ(link.link_watchdog_counter(), 9u);
     }
 }
@@ -52,7 +86,7 @@ TEST(LinkOneSecondTick, SendsTheClockAndCountsTheWatchdogDown)
 TEST(LinkDeferredCommands, EachIsHandedOutOnce)
 {
     LinkState link;
-    link.with_lock([](SharedLinkData& d) {
+    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) {
         d.decoder.open_metering_roll_screen = true;
         d.decoder.open_defaults_switch_prompt = true;
     });
@@ -65,6 +99,133 @@ TEST(LinkDeferredCommands, EachIsHandedOutOnce)
     link.request_reconnect();
     EXPECT_TRUE(link.take_reconnect_request());
     EXPECT_FALSE(link.take_reconnect_request());
+}
+
+// What a screen starts from and what it leaves behind, for a timer setpoint
+// the board reports as 3:20.
+TEST(LinkEditing, ScreensStartFromAndRequestThroughOneOperationEach)
+{
+    const std::size_t row = row::dry_timer_setpoint;
+    const std::size_t at = offset::dry_timer_setpoint;
+    struct Case {
+        const char* what;
+        bool pending_before;
+        std::function<Bytes(LinkState&)> act; // what the operation returned, if anything
+        Bytes returned;
+        Bytes requested_after;
+        bool pending_after;
+    };
+    auto edit = [&](LinkState& link) {
+        std::array<std::uint8_t, 2> out {};
+        std::size_t n = link.begin_edit(row, out);
+        return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const Case cases[] = {
+        { "an edit starts from the reported value", false, edit, { 3, 20 }, { 3, 20 }, false },
+        { "an edit while a change is on its way starts from that change", true, edit, { 9, 9 }, { 9, 9 }, true },
+        { "accepting the reported value sends nothing", false,
+            [&](LinkState& link) { return Bytes { link.request_change_if_different(row, Bytes { 3, 20 }) }; }, { 0 }, { 3, 20 }, false },
+        { "accepting a new value sends it", false,
+            [&](LinkState& link) { return Bytes { link.request_change_if_different(row, Bytes { 4, 0 }) }; }, { 1 }, { 4, 0 }, true },
+        { "leaving without accepting restores the request, not the flag", true,
+            [&](LinkState& link) { link.reset_request_to_reported(row); return Bytes {}; }, {}, { 3, 20 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkState link;
+        set_live(link, at, { 3, 20 });
+        set_requested(link, at, { 9, 9 });
+        if (c.pending_before)
+            halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { d.params.pending[row] = 1; });
+        EXPECT_EQ(c.act(link), c.returned);
+        EXPECT_EQ(requested(link, at, 2), c.requested_after);
+        EXPECT_EQ(link.pending(row), c.pending_after);
+    }
+
+    LinkState link;
+    std::array<std::uint8_t, 4> out {};
+    EXPECT_EQ(link.begin_edit(row::knob_block_knob, out), 0u) << "a row that sends live bytes has nothing to edit";
+    EXPECT_FALSE(link.request_change_if_different(row, Bytes { 1 })) << "wrong byte count";
+}
+
+// Requests made from the reported value in one hold of the lock.
+TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
+{
+    LinkState link;
+    set_live(link, offset::cool_timer_setpoint, { 20, 30 });
+    set_live(link, offset::user_settings, { 0x84 });
+    set_requested(link, offset::user_settings, { 0x55 }); // a stale request is not the starting point
+
+    EXPECT_TRUE(link.request_reported_copy(row::cool_timer_reload, offset::cool_timer_setpoint));
+    EXPECT_EQ(requested(link, offset::cool_timer, 2), (Bytes { 20, 30 }));
+    EXPECT_TRUE(link.pending(row::cool_timer_reload));
+
+    EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 1, true));
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x86 });
+    EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 7, false));
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
+    EXPECT_TRUE(link.pending(row::user_settings));
+
+    EXPECT_FALSE(link.request_reported_with_bit(row::dry_timer_setpoint, 0, true)) << "two-byte row";
+    EXPECT_FALSE(link.request_reported_with_bit(row::user_settings, 8, true));
+    EXPECT_FALSE(link.request_reported_copy(row::cool_timer_reload, kImageSize - 1));
+}
+
+// What the user-interface thread tells the decoder takes effect at the next
+// image, and what the decoder found is handed out once.
+TEST(LinkDecoderFlags, TheScreensSayAndTheDecoderListens)
+{
+    using testing::Poke;
+    struct Case {
+        const char* what;
+        std::function<void(LinkState&)> tell;
+        std::vector<Poke> image;
+        std::function<bool(LinkState&, const DecodeResult&)> seen;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "a mode change lays the home screen out again", [](LinkState&) { }, { { offset::drying_mode, { 1 } } },
+            [](LinkState&, const DecodeResult& r) { return r.relayout; }, true },
+        { "not while the setup menus are open", [](LinkState& l) { l.set_relayout_on_mode_change(false); },
+            { { offset::drying_mode, { 1 } } }, [](LinkState&, const DecodeResult& r) { return r.relayout; }, false },
+        { "the defaults switch opens its prompt", [](LinkState&) { }, { { offset::dryer_flags, { 0x20 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_open_defaults_switch_prompt(); }, true },
+        { "not once the operator left it with EXIT", [](LinkState& l) { l.dismiss_defaults_switch_prompt(); },
+            { { offset::dryer_flags, { 0x20 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_open_defaults_switch_prompt(); }, false },
+        { "a knob push opens the metering roll screen", [](LinkState&) { }, { { offset::meter_roll_knob, { 0x80 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_open_metering_roll_screen(); }, true },
+        { "not while it is open", [](LinkState& l) { l.set_metering_roll_screen_open(true); },
+            { { offset::meter_roll_knob, { 0x80 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_open_metering_roll_screen(); }, false },
+        { "nor with the speeds set on the touch screen", [](LinkState& l) { l.set_speed_by_touch_screen(true); },
+            { { offset::meter_roll_knob, { 0x80 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_open_metering_roll_screen(); }, false },
+        { "a switch change is handed to the metering roll screen", [](LinkState&) { }, { { offset::switch_inputs, { 0x01 } } },
+            [](LinkState& l, const DecodeResult&) { return l.take_switches_changed(); }, true },
+        { "a time-only batch is read back", [](LinkState&) { },
+            { { offset::drying_mode, { 1 } }, { offset::option_flags, { 0x10 } } },
+            [](LinkState& l, const DecodeResult&) { return l.time_criterion_batch(); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkState link;
+        c.tell(link);
+        ImageBytes image = initial_live_copy();
+        testing::poke(image, c.image);
+        DecodeResult result = link.decode(image);
+        EXPECT_EQ(c.seen(link, result), c.expected);
+    }
+
+    LinkState link;
+    ImageBytes image = initial_live_copy();
+    image[offset::switch_inputs] = 0x01;
+    link.decode(image);
+    EXPECT_TRUE(link.take_switches_changed());
+    EXPECT_FALSE(link.take_switches_changed()) << "handed out once";
+    EXPECT_FALSE(link.speed_by_touch_screen());
+    link.set_speed_by_touch_screen(true);
+    EXPECT_TRUE(link.speed_by_touch_screen());
 }
 
 }

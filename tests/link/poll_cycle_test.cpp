@@ -1,6 +1,7 @@
 #include "link/poll_cycle.h"
 
 #include "support/display_board.h"
+#include "support/link_state_access.h"
 #include "support/scripted_serial_port.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ TEST_F(PollCycleTest, SaveSettingsDuringTheHoldOffReachesTheWireOnce)
     EXPECT_EQ(saves, 1);
 
     // A later request of user_settings carries the save bit clear.
-    link.with_lock([](SharedLinkData& d) { d.params.pending[row::user_settings] = 1; });
+    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 1; });
     EXPECT_EQ(run(), 'Q');
     EXPECT_EQ(testing::request_items(port.written().back()), (std::vector<Item> { { 266, { 0x00 } } }));
 }

@@ -17,9 +17,7 @@ public:
     {
         m_reported[offset::warning_node_id] = node;
         m_reported[offset::warning_id] = id;
-        DecodeResult result = m_link.with_lock([&](SharedLinkData& d) {
-            return decode_status_image(m_reported, d.live, d.params, d.decoder);
-        });
+        DecodeResult result = m_link.decode(m_reported);
         if (result.record_warning) {
             EXPECT_EQ(*result.record_warning, (WarningPair { node, id }));
         }

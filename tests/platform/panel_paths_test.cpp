@@ -33,12 +33,25 @@ TEST_F(PanelRoot, PanelPathsMatchExistingEntriesWhateverTheirCase)
         EXPECT_EQ(paths.resolve(c.panel), c.expected) << c.panel;
 }
 
-TEST_F(PanelRoot, PathsThatWouldLeaveTheRootAreRefused)
+TEST_F(PanelRoot, PathsThatWouldLeaveTheRootOrHideANameAreRefused)
 {
+    using namespace std::string_view_literals;
     PanelPaths paths(m_root);
-    EXPECT_TRUE(paths.resolve("\\Hard Disk\\..\\..\\etc\\passwd").empty());
-    EXPECT_TRUE(paths.resolve("").empty());
-    EXPECT_TRUE(paths.resolve("\\\\").empty());
+    const std::string_view refused[] = {
+        "\\Hard Disk\\..\\..\\etc\\passwd",
+        "\\Hard Disk\\..\0\\..\0\\etc\\passwd"sv, // the kernel would read ".."
+        "\\Hard Disk\\log\0.txt"sv,
+        "\\Hard Disk\\a\x01" "b",
+        "\\Hard Disk\\line\nbreak",
+        "\\Hard Disk\\tab\there",
+        "\\Hard Disk\\del\x7F",
+        "",
+        "\\\\",
+    };
+    for (std::string_view p : refused)
+        EXPECT_TRUE(paths.resolve(p).empty()) << ::testing::PrintToString(std::string(p));
+    // Bytes above 0x7F are letters of a name, not control characters.
+    EXPECT_EQ(paths.resolve("\\Hard Disk\\Tr\xC3\xA4ger"), m_root / "Hard Disk" / "Tr\xC3\xA4ger");
 }
 
 TEST_F(PanelRoot, FlashCardIsItsOwnFolderOrUnderTheRoot)

@@ -19,9 +19,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <sys/socket.h>
@@ -359,6 +362,46 @@ TEST_F(AutomationServerTest, RefusesAnOverLongLineAndClosesOnlyThatConnection)
 
         EXPECT_EQ(c.send("prompt"), "ok none");
     });
+}
+
+// A client that sends commands and never reads the answers: the answers
+// waiting for it stay bounded, it is cut off, and the others are served on.
+TEST_F(AutomationServerTest, CutsOffAClientThatNeverReadsItsAnswers)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(m_path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    // Each line is answered with one about as long: the unknown word comes back quoted.
+    const std::string line = std::string(AutomationServer::kMaxLineLength - 1, 'x') + "\n";
+    constexpr std::size_t kFarPastTheLimit = 32u << 20;
+    std::size_t sent = 0;
+    bool cut = false;
+    while (!cut && sent < kFarPastTheLimit) {
+        const std::size_t at = sent % line.size();
+        ssize_t n = ::send(fd, line.data() + at, line.size() - at, MSG_NOSIGNAL);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            cut = true; // EPIPE or ECONNRESET: the panel closed the connection
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(cut) << sent << " bytes of commands sent and still connected";
+
+    // What did arrive were answers, not a complaint about the lines.
+    std::string answers;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answers.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    EXPECT_TRUE(answers.starts_with("error unknown command \"xxx")) << answers.substr(0, 80);
+    EXPECT_EQ(answers.find("line too long"), std::string::npos);
+
+    run_client([](Client& c) { EXPECT_EQ(c.send("prompt"), "ok none"); });
 }
 
 TEST_F(AutomationServerTest, OnlyItsUserMayUseTheSocket)

@@ -3,6 +3,7 @@
 #include "support/scripted_prompts.h"
 #include "link/link_state.h"
 #include "link/parameters.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,15 @@ class LinkFixture : public ::testing::Test {
 protected:
     void set_live(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
     {
-        m_link.with_lock([&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
+        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
     }
     void set_requested(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
     {
-        m_link.with_lock([&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + offset); });
+        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + offset); });
     }
     std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count)
     {
-        return m_link.with_lock([&](link::SharedLinkData& d) {
+        return halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) {
             return std::vector<std::uint8_t>(d.params.requested.begin() + offset, d.params.requested.begin() + offset + count);
         });
     }

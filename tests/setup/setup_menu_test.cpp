@@ -5,6 +5,7 @@
 
 #include "link/parameters.h"
 #include "setup/setup_menu.h"
+#include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
         SCOPED_TRACE(int(c.reported));
         link::LinkState link_state;
         halcyr::testing::ScriptedPrompts prompts;
-        link_state.with_lock([&](link::SharedLinkData& d) {
+        halcyr::testing::with_link_lock(link_state, [&](link::SharedLinkData& d) {
             d.live[off::user_settings] = c.reported;
             d.params.requested[off::user_settings] = 0x55; // a stale request is not the starting point
         });
@@ -109,7 +110,7 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
         EXPECT_EQ(prompts.asked()[0].text, c.question);
         EXPECT_EQ(prompts.asked()[0].caption, c.caption);
         EXPECT_EQ(prompts.asked()[0].icon, platform::PromptIcon::Information);
-        EXPECT_EQ(link_state.with_lock([](link::SharedLinkData& d) { return d.params.requested[off::user_settings]; }), c.requested);
+        EXPECT_EQ(halcyr::testing::with_link_lock(link_state, [](link::SharedLinkData& d) { return d.params.requested[off::user_settings]; }), c.requested);
         EXPECT_TRUE(link_state.pending(link::row::user_settings));
     }
 }
@@ -174,20 +175,17 @@ class UserSettingsFrames : public testing::LinkFixture {
 protected:
     std::vector<std::uint8_t> next_frame_user_settings()
     {
-        return m_link.with_lock([&](link::SharedLinkData& d) {
-            std::array<std::uint8_t, link::kRequestBufferSize> frame {};
-            link::AssembledRequest r = link::assemble_request(d.params, d.live, frame);
-            link::commit_sent_request(d.params, r);
-            const std::array<std::uint8_t, 3> head { 0x01, 0x0A, 0x01 }; // parameter 266, one byte
-            std::vector<std::uint8_t> found;
-            auto end = frame.begin() + static_cast<std::ptrdiff_t>(r.length);
-            for (auto it = frame.begin() + 2; it + 3 < end; ++it)
-                if (std::equal(head.begin(), head.end(), it)) {
-                    found.push_back(*(it + 3));
-                    it += 3;
-                }
-            return found;
-        });
+        std::array<std::uint8_t, link::kRequestBufferSize> frame {};
+        std::size_t length = m_link.assemble_request_frame(frame, false);
+        const std::array<std::uint8_t, 3> head { 0x01, 0x0A, 0x01 }; // parameter 266, one byte
+        std::vector<std::uint8_t> found;
+        auto end = frame.begin() + static_cast<std::ptrdiff_t>(length);
+        for (auto it = frame.begin() + 2; it + 3 < end; ++it)
+            if (std::equal(head.begin(), head.end(), it)) {
+                found.push_back(*(it + 3));
+                it += 3;
+            }
+        return found;
     }
 };
 

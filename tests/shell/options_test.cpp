@@ -14,7 +14,7 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_FALSE(none->automation_socket);
 
     auto all = parse_options({ "--port", "/tmp/link", "--root", "/tmp/r", "--usb", "/tmp/u", "--fullscreen", "--automation", "/tmp/a.sock",
-                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5" },
+                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5", "--link-watchdog", "3" },
         error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->port, "/tmp/link");
@@ -24,6 +24,8 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_EQ(all->automation_socket, "/tmp/a.sock");
     EXPECT_EQ(all->screenshot, "/tmp/s.png");
     EXPECT_EQ(all->screenshot_delay_ms, 1500);
+    EXPECT_EQ(all->link_watchdog_seconds, 3u);
+    EXPECT_EQ(none->link_watchdog_seconds, 10u);
 }
 
 TEST(Options, BadArgumentsAreRefusedWithAReason)
@@ -33,7 +35,13 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--bogus" },
         { "--screenshot-delay", "soon" },
         { "--screenshot-delay", "-1" },
+        { "--screenshot-delay", "nan" },
+        { "--screenshot-delay", "" },
         { "--root", "" },
+        { "--link-watchdog" },
+        { "--link-watchdog", "0" },
+        { "--link-watchdog", "2.5" },
+        { "--link-watchdog", "99999999999" },
     };
     for (const auto& args : bad) {
         std::string error;

@@ -6,6 +6,8 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace halcyr::sim {
 namespace {
@@ -25,6 +27,7 @@ TEST(ParseCommand, SetNamesAPlaceAndAValueInTheFieldsEncoding)
         { "set switch_inputs[4] 0x10", 183, 0x10 },   // forward arrays count from 0
         { "set dry_timer 2:05", 9, 125 },             // M:SS
         { "set dry_timer 125", 9, 125 },              // or seconds
+        { "set dry_timer 255:59", 9, 255 * 60 + 59 }, // the largest
         { "set discharge_moisture 155", 189, 155 },   // tenths as they are
         { "set total_bushels 4294967295", 164, 4294967295LL },
         { "set 53 255", 53, 255 },                    // a plain byte
@@ -58,6 +61,9 @@ TEST(ParseCommand, BadCommandsSayWhatIsWrong)
         { "set switch_inputs[5] 1", "no entry 5" },
         { "set plenum_1_temperature[1] 1", "is not an array" },
         { "set dry_timer 1:60", "bad minutes:seconds" },
+        { "set dry_timer 256:00", "out of range for dry_timer (0:00..255:59)" },
+        { "set dry_timer 307445734561825861:00", "out of range for dry_timer" }, // minutes x 60 would wrap to 44
+        { "set dry_timer 99999999999999999999:00", "bad minutes:seconds" },
         { "set plenum_1_temperature 1:00", "takes no minutes:seconds" },
         { "set plenum_1_temperature 12abc", "bad value \"12abc\"" },
         { "set plenum_1_temperature", "usage: set FIELD VALUE" },
@@ -78,6 +84,27 @@ TEST(ParseCommand, BadCommandsSayWhatIsWrong)
         EXPECT_FALSE(p.command);
         EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
     }
+}
+
+// Command lines come from a terminal, a socket or a scenario file, and the
+// node commands are read with the same words as the others.
+TEST(CommandWords, BlanksTabsAndCarriageReturnsSeparateWords)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string_view> words;
+    };
+    const Case cases[] = {
+        { "set dryer_flags 64", { "set", "dryer_flags", "64" } },
+        { "  node\tfail  erase 3\r", { "node", "fail", "erase", "3" } },
+        { "node\rfail", { "node", "fail" } },
+        { " \t\r ", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(split_words(c.line), c.words) << c.line;
+
+    Simulator sim { [](const std::string&) { } };
+    EXPECT_EQ(sim.execute("node fail erase 3\r", Millis { 0 }).value_or("(no reply)").substr(0, 2), "ok");
 }
 
 class CommandTest : public ::testing::Test {

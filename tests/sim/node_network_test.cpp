@@ -124,6 +124,32 @@ TEST_F(NodeNetworkTest, FaultsOnCommandAreUsedUpThenNormal)
     EXPECT_TRUE(crc16_matches(exchange(scan())));
 }
 
+// A damaged or lost reply hides a step the node did carry out: the block
+// is written, and the same block again is out of sequence. Only a fresh
+// link and erase start the program again.
+TEST_F(NodeNetworkTest, DamagedAndLostRepliesStillCarryTheStepOut)
+{
+    ASSERT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
+    ASSERT_EQ(exchange(erase()), framed({ 0x82, 0x03, 2, 0, 1 }));
+    ASSERT_EQ(run("node damage block 1"), "ok");
+    Bytes damaged = exchange(block(0, 0x11));
+    ASSERT_EQ(damaged.size(), 5u);
+    EXPECT_FALSE(crc16_matches(damaged));
+    EXPECT_EQ(run("node received 2"), "ok 256");
+
+    ASSERT_EQ(run("node lose block 1"), "ok");
+    EXPECT_TRUE(exchange(block(1, 0x22)).empty());
+    EXPECT_EQ(run("node received 2"), "ok 512");
+    EXPECT_EQ(exchange(block(1, 0x22)), framed({ 0x84, 0x01, 0 }));
+
+    ASSERT_EQ(run("node lose erase 1"), "ok");
+    EXPECT_EQ(exchange(open_link(2)), framed({ 0x81, 0x02, 2, 1 }));
+    EXPECT_EQ(run("node received 2"), "ok 512") << "opening a link keeps the program";
+    EXPECT_TRUE(exchange(erase()).empty());
+    EXPECT_EQ(run("node received 2"), "ok 0");
+    EXPECT_EQ(exchange(block(0, 0x33)), framed({ 0x84, 0x01, 1 }));
+}
+
 TEST_F(NodeNetworkTest, SplitAndLateRepliesGoOutWhenDue)
 {
     ASSERT_EQ(run("node split 1 40"), "ok");
@@ -158,7 +184,7 @@ TEST_F(NodeNetworkTest, PanelAndNodeFramesShareTheLine)
 TEST_F(NodeNetworkTest, BadCommandsAreRefused)
 {
     for (const char* line : { "node add", "node add 300 fh", "node add 2 pump", "node add 2 fh gen 0", "node fail sideways 2",
-             "node fail erase", "node late", "node split x", "nodes sometimes", "node dance" })
+             "node fail erase", "node lose block", "node late", "node split x", "nodes sometimes", "node dance" })
         EXPECT_TRUE(run(line).starts_with("error")) << line;
     run("nodes clear");
     for (int i = 0; i < 15; ++i)

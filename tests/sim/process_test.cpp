@@ -4,6 +4,8 @@
 #include "common/crc16.h"
 #include "link/parameters.h"
 #include "platform/serial_port.h"
+#include "sim/event_loop.h"
+#include "sim/pty_link.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -150,6 +152,64 @@ TEST_F(DryerSimProcess, ABadScenarioStopsTheStartWithItsLineNumber)
     EXPECT_NE(read_file(m_dir / "stderr").find("line 3: unknown command \"explode\""), std::string::npos)
         << read_file(m_dir / "stderr");
     EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / "link"))) << "nothing was set up";
+}
+
+// A second simulator started on a running one's link and control socket
+// fails (here in this process) without cutting the running one off: its
+// link, its frame log and the files beside them stay as they were.
+TEST_F(DryerSimProcess, ASecondSimulatorThatCannotStartLeavesTheRunningOneAlone)
+{
+    fs::path link = m_dir / "link";
+    fs::path control = m_dir / "control";
+    fs::path frames = m_dir / "frames.log";
+    std::ofstream(m_dir / "link.new") << "not ours\n";
+    start({ "--pty", link.string(), "--control", control.string(), "--log-frames", frames.string(), "--speed", "0" });
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link) && fs::exists(control); })) << read_file(m_dir / "stderr");
+    const fs::path running_line = fs::read_symlink(link);
+    std::string error;
+    auto port = platform::TermiosPort::open(link.string(), &error);
+    ASSERT_TRUE(port) << error;
+    ASSERT_TRUE(port->write(link::kIdleFrame));
+    ASSERT_EQ(read_reply(*port, 302).size(), 302u);
+    ASSERT_TRUE(wait_until([&] { return !read_file(frames).empty(); }));
+    const std::string logged = read_file(frames);
+
+    Options second;
+    second.pty_link = link.string();
+    second.control_socket = control.string();
+    second.log_frames = frames.string();
+    EXPECT_EQ(run_simulator(second), 1);
+
+    std::error_code ec;
+    EXPECT_EQ(fs::read_symlink(link, ec), running_line) << ec.message();
+    EXPECT_EQ(read_file(m_dir / "link.new"), "not ours\n");
+    EXPECT_EQ(read_file(frames).substr(0, logged.size()), logged) << "the running one's frame log was cut";
+    ASSERT_TRUE(port->write(link::kIdleFrame));
+    EXPECT_EQ(read_reply(*port, 302).size(), 302u) << "the running simulator no longer answers";
+}
+
+// The link is made under a temporary name of this process's own and removed
+// on exit only while it still points at this simulator's terminal.
+TEST_F(DryerSimProcess, ThePtyLinkRemovesOnlyWhatItMade)
+{
+    const fs::path link = m_dir / "link";
+    std::ofstream(m_dir / "link.new") << "not ours\n";
+    std::string error;
+    {
+        std::unique_ptr<PtyLink> pty = PtyLink::create(link.string(), &error);
+        ASSERT_TRUE(pty) << error;
+        EXPECT_EQ(fs::read_symlink(link), pty->slave_path());
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "its own link goes with it";
+    EXPECT_EQ(read_file(m_dir / "link.new"), "not ours\n");
+
+    // A newer simulator took the name over: the older one leaves it.
+    std::unique_ptr<PtyLink> older = PtyLink::create(link.string(), &error);
+    ASSERT_TRUE(older) << error;
+    fs::remove(link);
+    fs::create_symlink("/dev/pts/newer-simulator", link);
+    older.reset();
+    EXPECT_EQ(fs::read_symlink(link), "/dev/pts/newer-simulator");
 }
 
 }

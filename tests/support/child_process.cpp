@@ -92,8 +92,14 @@ std::string read_file(const std::string& path)
 
 std::vector<std::uint8_t> read_bytes(const std::string& path)
 {
+    std::error_code ec;
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path, ec));
+    if (ec)
+        return {};
     std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 LineClient::~LineClient() { close(); }

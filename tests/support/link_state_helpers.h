@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/link_state.h"
+#include "support/link_state_access.h"
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ namespace halcyr::testing {
 // The live copy as if the board had just reported this warning pair.
 inline void set_live_warning(link::LinkState& link, std::uint8_t node, std::uint8_t id)
 {
-    link.with_lock([&](link::SharedLinkData& d) {
+    halcyr::testing::with_link_lock(link, [&](link::SharedLinkData& d) {
         d.live[link::offset::warning_node_id] = node;
         d.live[link::offset::warning_id] = id;
     });

@@ -6,9 +6,15 @@
 
 namespace halcyr::testing {
 
-// The image srec_cat makes of a HEX file, as a node's flash holds it: from
-// linear address 0x10000 on, 0xFF in the gaps. Empty when srec_cat fails
-// (it refuses files it cannot place).
-std::vector<std::uint8_t> srec_cat_image(const std::filesystem::path& hex_file);
+bool srec_cat_installed();
+
+// The image srec_cat makes of a HEX file as a node's flash holds it:
+// linear address 0x10000 at offset 0, 0xFF wherever nothing was written.
+struct SrecImage {
+    bool ok = false;                 // false when srec_cat refused the file
+    std::vector<std::uint8_t> bytes; // the whole 512 KiB
+    std::size_t end = 0;             // one past the highest offset written
+};
+SrecImage srec_cat_image(const std::filesystem::path& hex_file);
 
 }
