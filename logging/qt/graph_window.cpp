@@ -122,19 +122,6 @@ void GraphWindow::open_setup()
         set_scale(chosen);
 }
 
-void GraphWindow::scroll_hours(bool back)
-{
-    const int hours = graph_hours_now(m_context.graph_log);
-    const int limit = graph_hours_back_limit(hours, scale());
-    m_hours_back = std::clamp(m_hours_back, 0, limit);
-    if (back && m_hours_back < limit)
-        ++m_hours_back;
-    else if (!back && m_hours_back > 0)
-        --m_hours_back;
-    sync_scroll_bar(hours);
-    m_plot->repaint_client();
-}
-
 void GraphWindow::scroll_action(int action)
 {
     const int hours = graph_hours_now(m_context.graph_log);

@@ -57,8 +57,6 @@ public:
     void set_scale(int scale);
     // The setup dialog, modal; ACCEPT/EXIT applies and saves its scale.
     void open_setup();
-    // One hour further back (true) or forward, within 0..limit.
-    void scroll_hours(bool back);
 
     int scale() const { return m_context.settings.graph_horizontal_scale; }
     std::uint8_t traces() const { return m_context.settings.graph_traces; }
