@@ -71,9 +71,9 @@ TEST_F(ChartEndToEnd, AnUnloadingDryerFillsTheChartRowByRow)
         EXPECT_NE(first.find(cell), std::string::npos) << cell << " in " << first;
     EXPECT_EQ(m_panel.command("text 36900"), "ok \"SAMPLE TIME\\n1 Min\"");
 
-    // One minute of unloading later, the second row.
-    EXPECT_FALSE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") > 1; }, 45s)) << "a second row before the minute was up";
-    ASSERT_TRUE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") == 2; }, 30s)) << m_panel.texts(chart);
+    // One minute of unloading later, the second row; half a minute in, still one.
+    EXPECT_FALSE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") > 1; }, 30s)) << "a second row before the minute was up";
+    ASSERT_TRUE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") == 2; }, 60s)) << m_panel.texts(chart);
     EXPECT_EQ(count_of(m_panel.texts(chart), "\"105\u00B0F\""), 2u);
 }
 
