@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "logging/qt/graph_window.h"
+#include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
@@ -46,7 +47,9 @@ MainWindow::MainWindow(ShellContext& context)
     : QWidget(nullptr)
     , m_context(context)
     , m_asking(this, context.prompts)
-    , m_timers(context.link_state, *this)
+    , m_timers(context.link_state, *this, &context.data_logger)
+    , m_data_dialogs({ context.link_state, context.prompts, context.paths, context.data_logger, context.history, context.settings_store,
+          context.settings })
 {
     setObjectName(QStringLiteral("HalcyrDryer"));
     setWindowTitle(QStringLiteral("Halcyr Dryer"));
@@ -66,7 +69,6 @@ MainWindow::MainWindow(ShellContext& context)
     });
     connect(&m_timer_1s, &QTimer::timeout, this, [this] {
         m_timers.tick_1s(m_context.clock.local_time());
-        run_data_logs();
         update_misc_button();
         run_deferred_commands();
     });
@@ -121,6 +123,9 @@ void MainWindow::create_windows()
         else if (row.id == PanelWindowId::Graph)
             window = m_graph = new logging::GraphWindow(
                 row.shape, { m_context.data_logger.graph(), m_context.settings, m_context.settings_store }, this);
+        else if (row.id == PanelWindowId::ViewSelection)
+            window = m_view_selection = new logging::ViewSelectionWindow(row.shape,
+                { m_context.link_state, m_context.prompts, m_context.paths, m_context.settings_store, m_context.settings }, this);
         else
             window = new ui::ViewWindow(row.shape, this);
         window->setVisible(row.initially_shown);
@@ -140,6 +145,7 @@ void MainWindow::create_windows()
         m_extended_setup_select->hide();
         show_selection_window(PanelWindowId::SetupSelection);
     });
+    connect_data_screens();
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -160,13 +166,38 @@ void MainWindow::create_windows()
         b->raise();
 }
 
+void MainWindow::connect_data_screens()
+{
+    m_view_selection->set_actions({
+        [this](logging::MainView view) { show_main_view(view); },
+        [this] { m_data_dialogs.open_history(this); },
+        m_context.open_folder,
+    });
+    m_extended_setup_select->set_button_action(setup::setup_button::printer_setup,
+        [this] { m_data_dialogs.open_printer_setup(m_extended_setup_select); });
+    m_extended_setup_select->set_button_action(setup::setup_button::data_logger_setup,
+        [this] { m_data_dialogs.open_day_logger(m_setup_select); });
+    m_data_dialogs.set_help_action([this](link::WarningPair warning, QWidget* owner) { m_warning_window->open_help(warning, owner, true); });
+    m_data_dialogs.set_status_chart_actions([this] { repaint_status_chart(); }, [this](std::uint8_t) { repaint_status_chart(); });
+}
+
 ui::PanelWindow* MainWindow::panel_window(PanelWindowId id) const { return m_windows[static_cast<std::size_t>(id)]; }
 
 void MainWindow::relayout()
 {
     link::StatusImage image = m_context.link_state.live_image();
-    bool view_bit = image.bit(link::offset::user_settings, 6);
-    HomeLayout layout = home_layout(image.drying_mode(), view_bit);
+    bool view_bit = image.bit(link::offset::user_settings, logging::kViewSelectionBit);
+    apply_layout(home_layout(image.drying_mode(), view_bit));
+}
+
+void MainWindow::show_main_view(logging::MainView view)
+{
+    // Continuous flow only: the view buttons refuse in batch drying.
+    apply_layout(home_layout(0, view == logging::MainView::Graph));
+}
+
+void MainWindow::apply_layout(const HomeLayout& layout)
+{
     panel_window(PanelWindowId::Graph)->setVisible(layout.graph);
     panel_window(PanelWindowId::AverageValues)->setVisible(layout.status_chart);
     panel_window(PanelWindowId::CustomView)->setVisible(layout.plenums_view);
@@ -196,10 +227,15 @@ void MainWindow::run_command(int id)
         show_selection_window(PanelWindowId::SetupSelection);
         break;
     case command::kView:
+        m_view_selection->show();
+        m_view_selection->raise();
+        if (ui::PanelWindow* warning = panel_window(PanelWindowId::Warning); warning->isVisible())
+            warning->raise();
+        break;
     case command::kMeteringRollScreen:
     case command::kDefaultsSwitchPrompt:
-        // FIXME: the selection windows and the editors behind these commands
-        // are still empty; until they exist the commands show nothing.
+        // FIXME: the editors behind these commands are still missing; until
+        // they exist the commands show nothing.
         std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
         break;
     default:
@@ -395,23 +431,21 @@ void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_qu
 
 void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
 
-void MainWindow::open_sample_time_dialog()
-{
-    // FIXME: the sample time dialog comes with the data log screens; until
-    // then SAMPLE TIME opens nothing.
-    std::fprintf(stderr, "SAMPLE TIME: sample time dialog not available yet\n");
-}
+void MainWindow::open_sample_time_dialog() { m_data_dialogs.open_sample_time(m_status_chart); }
 
-void MainWindow::run_data_logs()
+void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
 {
-    // FIXME: the data logs' place in the 1 s tick, their size question and
-    // the day logger repaint come with the data log screens; this runs the
-    // sampling the chart and the graph show.
-    logging::DataLogTick tick = m_context.data_logger.tick(m_context.link_state.live_image(), m_context.link_state.link_is_up());
+    m_data_dialogs.take_data_log_tick(tick);
+    // A new record shows at once in the window that reads its log; a
+    // position held back in the log stays on the same records.
     if (tick.short_term_appended)
         m_status_chart->sample_appended();
     if (tick.graph_appended)
         m_graph->sample_appended();
 }
+
+void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }
+
+void MainWindow::open_day_logger_setup() { m_data_dialogs.open_day_logger(m_setup_select); }
 
 }
