@@ -4,12 +4,14 @@
 
 #include <array>
 
-class QRadioButton;
+namespace halcyr::ui {
+class Indicator;
+}
 
 namespace halcyr::logging {
 
 // Dialog 196, GRAPH SETUP - 25: four scale buttons that mark their
-// indicator, and ACCEPT/EXIT. Escape and the close box leave the scale as
+// read-only indicator, and ACCEPT/EXIT. Escape and the close box leave the scale as
 // it was.
 class GraphSetupDialog final : public ui::PanelDialog {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
 private:
     void mark(int scale);
 
-    std::array<QRadioButton*, 4> m_indicators {};
+    std::array<ui::Indicator*, 4> m_indicators {};
 };
 
 }

@@ -73,12 +73,7 @@ void GraphWindow::create_controls()
     m_scroll_bar->setFocusPolicy(Qt::NoFocus);
     connect(m_scroll_bar, &QScrollBar::actionTriggered, this, [this](int action) { scroll_action(action); });
 
-    auto* setup = new QPushButton(QStringLiteral("SETUP"), client());
-    ui::set_control_id(setup, kSetupButtonId);
-    setup->setGeometry(270, 340, 110, 25);
-    setup->setFont(gfx::panel_font({ 16, 700 }));
-    setup->setFocusPolicy(Qt::NoFocus);
-    setup->setAutoDefault(false);
+    QPushButton* setup = ui::add_dialog_button(client(), kSetupButtonId, QStringLiteral("SETUP"), { 270, 340, 110, 25 }, 16);
     connect(setup, &QPushButton::clicked, this, [this] { open_setup(); });
 
     m_plot = new ui::ViewWindow(kPlotShape, client(), [this](gfx::Canvas& canvas) { paint_plot(canvas); });

@@ -28,17 +28,11 @@ StatusChartWindow::StatusChartWindow(const ui::PanelWindowShape& shape, StatusCh
             operator_scrolled(value);
     });
 
-    m_sample_time = new QPushButton(client());
-    ui::set_control_id(m_sample_time, kSampleTimeButtonId);
-    m_sample_time->setGeometry(1, 1, 98, 31);
-    m_sample_time->setFont(gfx::panel_font({ 13, 700 }));
-    m_sample_time->setFocusPolicy(Qt::NoFocus);
-    m_sample_time->setAutoDefault(false);
-    m_sample_time->setText(QString::fromStdString(sample_time_button_text(m_host.sample_time_minutes())));
-    connect(m_sample_time, &QPushButton::clicked, this, [this] {
-        m_host.open_sample_time_dialog();
-        repaint_client();
-    });
+    m_sample_time = ui::add_dialog_button(client(), kSampleTimeButtonId,
+        QString::fromStdString(sample_time_button_text(m_host.sample_time_minutes())), { 1, 1, 98, 31 }, 13);
+    // The dialog runs from the event loop; the host refreshes the chart
+    // when it takes a sample time or clears the table.
+    connect(m_sample_time, &QPushButton::clicked, this, [this] { m_host.open_sample_time_dialog(); });
 }
 
 void StatusChartWindow::refresh()

@@ -5,12 +5,12 @@
 #include "logging/qt/graph_setup_dialog.h"
 #include "logging/qt/graph_window.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/indicator.h"
 #include "platform/qt/view_window.h"
 #include "resources/bitmap_store.h"
 #include "support/qt_app.h"
 
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -121,7 +121,7 @@ TEST_F(GraphWindowTest, TheScrollBarFollowsTheDataAndStopsAtTheLimit)
 TEST_F(GraphWindowTest, SetupDialogMarksTheScaleAndAcceptSavesIt)
 {
     GraphSetupDialog dialog(2, nullptr);
-    auto indicator = [&](int id) { return static_cast<QRadioButton*>(ui::find_control(&dialog, id))->isChecked(); };
+    auto indicator = [&](int id) { return static_cast<ui::Indicator*>(ui::find_control(&dialog, id))->marked(); };
     EXPECT_TRUE(indicator(1051));
     EXPECT_FALSE(indicator(1049));
     static_cast<QPushButton*>(ui::find_control(&dialog, 1046))->click();
