@@ -1,6 +1,6 @@
 // The status chart and the graph window with HalcyrDryer and dryer-sim as
-// two processes: samples of an unloading dryer reach the chart, and the
-// graph's trace buttons outlive a restart.
+// two processes: samples of an unloading dryer reach the chart at the
+// sample time chosen on it, and the graph's trace buttons outlive a restart.
 
 #include "panel_process.h"
 #include "sim_process.h"
@@ -46,6 +46,7 @@ protected:
         m_sim.stop();
     }
     void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
+    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
 
     SimProcess m_sim;
     PanelProcess m_panel;
@@ -53,7 +54,6 @@ protected:
 
 TEST_F(ChartEndToEnd, AnUnloadingDryerFillsTheChartRowByRow)
 {
-    m_panel.write_root_file("panel-settings.ini", "TEMP_DATA_LOG_SAMPLE_TIME=1\n");
     ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
     sim("set grain_temp_1 112");
     sim("set incoming_moisture 221");
@@ -63,6 +63,18 @@ TEST_F(ChartEndToEnd, AnUnloadingDryerFillsTheChartRowByRow)
     const std::string chart = "AVERAGE_VALUES_WINDOW";
     ASSERT_TRUE(eventually([&] { return m_panel.texts(chart).find("\"OFF\"") != std::string::npos; }, 10s)) << m_panel.texts(chart);
     EXPECT_EQ(count_of(m_panel.texts(chart), "\"42 %\""), 0u) << "nothing sampled while the dryer does not unload";
+
+    // SAMPLE TIME opens the sample time dialog over the chart; 1 MINUTE and
+    // ACCEPT / EXIT set the logger, the setting and the button's text.
+    EXPECT_EQ(m_panel.command("text 36900"), "ok \"SAMPLE TIME\\n10 Min\"");
+    click(36900);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SAMPLE_TIME_DIALOG"); }, 5s));
+    click(1223);
+    click(1189);
+    EXPECT_TRUE(eventually([&] { return m_panel.command("text 36900") == "ok \"SAMPLE TIME\\n1 Min\""; }, 5s))
+        << m_panel.command("text 36900");
+    EXPECT_NE(read_text(m_panel.root() + "/panel-settings.ini").find("TEMP_DATA_LOG_SAMPLE_TIME=1\n"), std::string::npos)
+        << read_text(m_panel.root() + "/panel-settings.ini");
 
     sim("hold run_flags 224"); // unloading
     ASSERT_TRUE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") == 1; }, 10s)) << m_panel.texts(chart);
