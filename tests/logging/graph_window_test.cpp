@@ -128,6 +128,10 @@ TEST_F(GraphWindowTest, SetupDialogMarksTheScaleAndAcceptSavesIt)
     EXPECT_TRUE(indicator(1052));
     EXPECT_FALSE(indicator(1051));
     EXPECT_EQ(dialog.chosen_scale(), 3);
+    // The marks take no input, a click from code or the automation included.
+    static_cast<QAbstractButton*>(ui::find_control(&dialog, 1049))->click();
+    EXPECT_FALSE(indicator(1049));
+    EXPECT_EQ(dialog.chosen_scale(), 3);
     EXPECT_EQ(GraphSetupDialog(9, nullptr).chosen_scale(), 0) << "a scale out of range opens on 1 hour";
 
     auto window = make_window();
