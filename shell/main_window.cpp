@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "logging/qt/graph_window.h"
 #include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
@@ -118,6 +119,11 @@ void MainWindow::create_windows()
                 = new setup::ExtendedSetupSelectionWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::BatchDrying)
             window = m_batch_drying = new setup::BatchDryingWindow(row.shape, setup_services(), this);
+        else if (row.id == PanelWindowId::AverageValues)
+            window = m_status_chart = new status::StatusChartWindow(row.shape, *this, this);
+        else if (row.id == PanelWindowId::Graph)
+            window = m_graph = new logging::GraphWindow(
+                row.shape, { m_context.data_logger.graph(), m_context.settings, m_context.settings_store }, this);
         else if (row.id == PanelWindowId::ViewSelection)
             window = m_view_selection = new logging::ViewSelectionWindow(row.shape,
                 { m_context.link_state, m_context.prompts, m_context.paths, m_context.settings_store, m_context.settings }, this);
@@ -410,7 +416,7 @@ void MainWindow::repaint_warning_band() { m_warning_window->repaint_band(); }
 
 void MainWindow::repaint_plenums_view() { panel_window(PanelWindowId::CustomView)->repaint_client(); }
 
-void MainWindow::repaint_status_chart() { panel_window(PanelWindowId::AverageValues)->repaint_client(); }
+void MainWindow::repaint_status_chart() { m_status_chart->refresh(); }
 
 void MainWindow::show_warning_window(bool show)
 {
@@ -463,14 +469,17 @@ void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_qu
 
 void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
 
+void MainWindow::open_sample_time_dialog() { m_data_dialogs.open_sample_time(m_status_chart); }
+
 void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
 {
     m_data_dialogs.take_data_log_tick(tick);
-    // A new record shows at once in the window that reads its log.
+    // A new record shows at once in the window that reads its log; a
+    // position held back in the log stays on the same records.
     if (tick.short_term_appended)
-        repaint_status_chart();
+        m_status_chart->sample_appended();
     if (tick.graph_appended)
-        panel_window(PanelWindowId::Graph)->repaint_client();
+        m_graph->sample_appended();
 }
 
 void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }

@@ -23,7 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    // A click from code (the automation socket's touch) changes nothing either.
+    // A click (a touch that reached it, click() from code or the automation
+    // socket) leaves the mark as the code set it.
     void nextCheckState() override { }
 
 private:
