@@ -2,10 +2,25 @@
 
 #include "platform/qt/painter_canvas.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace halcyr::ui {
+
+namespace {
+
+// Whether `painter` paints `widget` into its window's backing store, the
+// screen's buffer, rather than into a grab's pixmap.
+bool into_backing_store(QPainter& painter, const QWidget& widget)
+{
+    QBackingStore* store = widget.window()->backingStore();
+    const QPaintEngine* engine = painter.paintEngine();
+    return store && engine && engine->paintDevice() == store->paintDevice();
+}
+
+}
 
 class PanelWindow::ClientArea final : public QWidget {
 public:
@@ -50,8 +65,9 @@ PanelWindow::PanelWindow(const PanelWindowShape& shape, QWidget* parent)
     setGeometry(shape.geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_client = new ClientArea(this);
-    int top = kEdge + (shape.caption_bar ? kCaptionHeight : 0);
-    m_client->setGeometry(kEdge, top, shape.geometry.width() - 2 * kEdge, shape.geometry.height() - top - kEdge);
+    const int e = edge();
+    int top = e + (shape.caption_bar ? kCaptionHeight : 0);
+    m_client->setGeometry(e, top, shape.geometry.width() - 2 * e, shape.geometry.height() - top - e);
 }
 
 QSize PanelWindow::client_size() const { return m_client->size(); }
@@ -93,17 +109,24 @@ QRegion PanelWindow::run_view()
 
 void PanelWindow::paint_client_area(QPainter& painter, const QRegion& region)
 {
-    // A hidden window (drawn by grab()) keeps no display list up to date.
-    if (m_stale || !m_client->isVisible()) {
-        // What changed outside this paint's region is painted next.
-        if (const QRegion rest = run_view() - region; !rest.isEmpty())
-            m_client->update(rest);
+    // A grab() or render() draws the state as it is now, as a screenshot
+    // should; a hidden window keeps no display list up to date.
+    const bool to_screen = into_backing_store(painter, *m_client);
+    if (m_stale || !to_screen || !m_client->isVisible()) {
+        QRegion changed = run_view();
+        // What this paint does not cover is painted next.
+        if (to_screen)
+            changed -= region;
+        if (!changed.isEmpty() && m_client->isVisible())
+            m_client->update(changed);
     }
     m_display.replay(painter, region);
 }
 
 void PanelWindow::paintEvent(QPaintEvent*)
 {
+    if (!m_shape.client_edge && !m_shape.caption_bar)
+        return; // the client area covers the window
     QPainter p(this);
     // Sunken edge: dark above and left, light below and right.
     p.fillRect(rect(), QColor(128, 128, 128));

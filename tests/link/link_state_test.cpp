@@ -166,9 +166,48 @@ TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
     EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
     EXPECT_TRUE(link.pending(row::user_settings));
 
+    // A save the board still reports is not sent again by a request built
+    // from the reported byte, nor does ACCEPT of an unchanged byte send it.
+    set_live(link, offset::user_settings, { 0x86 });
+    EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 7, true));
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x84 });
+    set_live(link, offset::user_settings, { 0x06 });
+    link.reset_request_to_reported(row::user_settings);
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
+    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 0; });
+    std::array<std::uint8_t, 1> loaded {};
+    link.begin_edit(row::user_settings, loaded);
+    EXPECT_EQ(loaded[0], 0x04);
+    EXPECT_FALSE(link.request_change_if_different(row::user_settings, loaded));
+
     EXPECT_FALSE(link.request_reported_with_bit(row::dry_timer_setpoint, 0, true)) << "two-byte row";
     EXPECT_FALSE(link.request_reported_with_bit(row::user_settings, 8, true));
     EXPECT_FALSE(link.request_reported_copy(row::cool_timer_reload, kImageSize - 1));
+}
+
+// Several rows in one hold, all or none; and the value a screen shows.
+TEST(LinkEditing, RowsRequestedTogetherAndWhatAScreenShows)
+{
+    LinkState link;
+    set_live(link, offset::printer_bin_number, { 7, 2 });
+    const std::size_t bin = find_parameter_row(202, 1);
+    const std::size_t grain = find_parameter_row(203, 1);
+    const std::size_t options = find_parameter_row(216, 2);
+
+    EXPECT_EQ(link.requested_or_reported(bin).value()[0], 7) << "nothing pending: the reported byte";
+    EXPECT_FALSE(link.pending(bin)) << "reading changes nothing";
+
+    const std::array<RowBytes, 2> bad { RowBytes { bin, { 8 }, 1 }, RowBytes { options, { 0, 0x40 }, 1 } };
+    EXPECT_FALSE(link.request_changes(bad)) << "a wrong byte count";
+    EXPECT_FALSE(link.pending(bin)) << "and nothing of it requested";
+
+    const std::array<RowBytes, 3> print { RowBytes { bin, { 8 }, 1 }, RowBytes { grain, { 4 }, 1 }, RowBytes { options, { 0, 0x40 }, 2 } };
+    ASSERT_TRUE(link.request_changes(print));
+    for (std::size_t row : { bin, grain, options })
+        EXPECT_TRUE(link.pending(row)) << row;
+    EXPECT_EQ(requested(link, 216, 2), (Bytes { 0, 0x40 }));
+    EXPECT_EQ(link.requested_or_reported(bin).value()[0], 8) << "pending: the request";
+    EXPECT_EQ(link.requested_or_reported(options).count, 2);
 }
 
 // What the user-interface thread tells the decoder takes effect at the next
