@@ -426,8 +426,15 @@ CaseResult run_case(const Options& o, const std::string& platform, const Virtual
     const auto bare_1 = cpu_seconds(bare.pid);
     const auto panel_peak = peak_mb(panel.pid);
     const auto bare_peak = peak_mb(bare.pid);
-    if (has_exited(panel.pid) || has_exited(bare.pid))
-        return finish("a program ended during the run");
+    for (Child* c : { &panel, &bare }) {
+        int status = 0;
+        if (has_exited(c->pid, &status)) {
+            const std::string how = WIFSIGNALED(status) ? "on signal " + std::to_string(WTERMSIG(status))
+                                                        : "with status " + std::to_string(WEXITSTATUS(status));
+            c->pid = -1;
+            return finish(c->name + " ended during the run " + how + " (run with --keep for its log)");
+        }
+    }
     if (!panel_0 || !panel_1 || !bare_0 || !bare_1 || !panel_peak || !bare_peak)
         return finish("cannot read /proc");
     r.panel = { *panel_1 - *panel_0, *panel_peak, *panel_1 };

@@ -4,21 +4,66 @@
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QMultiHash>
 #include <QPainter>
 
 namespace halcyr::ui {
 
 namespace {
+
 constexpr const char* kControlId = "control_id";
-}
 
-void set_control_id(QWidget* widget, int id) { widget->setProperty(kControlId, id); }
+// Every control by its id and every id by its control, so that a look-up
+// costs a hash probe, not a property look-up by name in every widget under
+// a window (the 1 s tick looks up the setup menus' buttons).
+struct ControlRegistry {
+    QHash<const QObject*, int> ids;
+    QMultiHash<int, QWidget*> controls;
 
-int control_id(const QWidget* widget)
+    void forget(const QObject* gone)
+    {
+        const auto it = ids.constFind(gone);
+        if (it == ids.constEnd())
+            return;
+        for (auto c = controls.find(*it); c != controls.end() && c.key() == *it; ++c)
+            if (static_cast<const QObject*>(*c) == gone) {
+                controls.erase(c);
+                break;
+            }
+        ids.erase(it);
+    }
+};
+
+ControlRegistry& registry()
 {
-    QVariant v = widget->property(kControlId);
-    return v.isValid() ? v.toInt() : 0;
+    static ControlRegistry r;
+    return r;
 }
+
+bool under(const QObject* object, const QObject* root)
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == root)
+            return true;
+    return false;
+}
+
+}
+
+void set_control_id(QWidget* widget, int id)
+{
+    widget->setProperty(kControlId, id);
+    ControlRegistry& r = registry();
+    if (r.ids.contains(widget))
+        r.forget(widget);
+    else
+        QObject::connect(widget, &QObject::destroyed, [](QObject* gone) { registry().forget(gone); });
+    r.ids.insert(widget, id);
+    r.controls.insert(id, widget);
+}
+
+int control_id(const QWidget* widget) { return registry().ids.value(widget, 0); }
 
 QWidget* find_control(QWidget* root, int id)
 {
@@ -26,6 +71,17 @@ QWidget* find_control(QWidget* root, int id)
         return nullptr;
     if (control_id(root) == id)
         return root;
+    QWidget* found = nullptr;
+    int count = 0;
+    const ControlRegistry& r = registry();
+    for (auto c = r.controls.constFind(id); c != r.controls.constEnd() && c.key() == id; ++c)
+        if (under(*c, root)) {
+            found = *c;
+            ++count;
+        }
+    if (count <= 1)
+        return found;
+    // Several under this root: the first in the order of the widget tree.
     for (QWidget* w : root->findChildren<QWidget*>())
         if (control_id(w) == id)
             return w;
