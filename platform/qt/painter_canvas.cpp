@@ -29,18 +29,12 @@ QPen pen(int width, Color color, Qt::PenStyle style = Qt::SolidLine)
     return p;
 }
 
-int pixel_size_for_cell_height(int height)
+int cell_height(int pixel_size)
 {
-    // The cell of Liberation Sans is about 1.15 em; search around that.
-    int best = std::max(1, height * 100 / 115);
-    for (int size = std::max(1, best - 4); size <= best + 4; ++size) {
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(size);
-        QFontMetrics m(f);
-        if (m.ascent() + m.descent() <= height)
-            best = size;
-    }
-    return best;
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixel_size);
+    const QFontMetrics m(f);
+    return m.ascent() + m.descent();
 }
 
 // Qt draws glyphs larger than this from their outlines on every paint, with
@@ -258,17 +252,41 @@ qreal pixel_ratio_of(const QPainter& painter)
 
 }
 
+int pixel_size_for_cell_height(int height)
+{
+    // The cell of Liberation Sans is about 1.15 em: the size is the largest
+    // within four pixels of that whose cell fits, found from the estimate
+    // outwards, as each size measured loads the face at that size.
+    const int estimate = std::max(1, height * 100 / 115);
+    const int low = std::max(1, estimate - 4);
+    const int high = estimate + 4;
+    int size = estimate;
+    if (cell_height(size) <= height) {
+        while (size < high && cell_height(size + 1) <= height)
+            ++size;
+        return size;
+    }
+    while (size > low)
+        if (cell_height(--size) <= height)
+            return size;
+    return estimate;
+}
+
 const QFont& panel_font(Font font)
 {
     static QHash<std::uint32_t, QFont> s_fonts;
+    static QHash<int, int> s_sizes;
     const int height = std::max(1, font.height);
     const int weight = std::clamp(font.weight, 100, 900);
     const std::uint32_t key = static_cast<std::uint32_t>(height) << 16 | static_cast<std::uint32_t>(weight);
     auto it = s_fonts.find(key);
     if (it != s_fonts.end())
         return *it;
+    auto size = s_sizes.find(height);
+    if (size == s_sizes.end())
+        size = s_sizes.insert(height, pixel_size_for_cell_height(height));
     QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixel_size_for_cell_height(height));
+    f.setPixelSize(*size);
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setStyleStrategy(QFont::PreferAntialias);
     return *s_fonts.insert(key, f);

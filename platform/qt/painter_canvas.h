@@ -46,6 +46,8 @@ inline QColor to_qcolor(Color c) { return QColor(c.r, c.g, c.b); }
 // `font.height` pixels, as the panel's font heights are cell heights. Built
 // once per height and weight.
 const QFont& panel_font(Font font);
+// The pixel size that panel_font gives a cell height.
+int pixel_size_for_cell_height(int height);
 
 // The pixels each call may touch, for repaint regions and for skipping
 // calls outside the region being painted. Generous rather than tight: a

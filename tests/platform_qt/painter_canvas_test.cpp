@@ -132,6 +132,24 @@ TEST_F(PainterCanvasTest, TextsHaveThePixelsOfDrawTextOnEveryGround)
         }
 }
 
+TEST_F(PainterCanvasTest, FontSizesAreTheLargestWhoseCellFitsNearTheEstimate)
+{
+    auto cell = [](int size) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(size);
+        const QFontMetrics m(f);
+        return m.ascent() + m.descent();
+    };
+    for (int height = 1; height <= 120; ++height) {
+        // Every size around the estimate measured, as the panel once did.
+        int expected = std::max(1, height * 100 / 115);
+        for (int size = std::max(1, expected - 4), last = expected + 4; size <= last; ++size)
+            if (cell(size) <= height)
+                expected = size;
+        EXPECT_EQ(pixel_size_for_cell_height(height), expected) << "cell height " << height;
+    }
+}
+
 TEST_F(PainterCanvasTest, CallsOutsideThePaintedRegionAreLeftOut)
 {
     const QRegion region(QRect(0, 0, 100, 60));
