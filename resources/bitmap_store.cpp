@@ -1,22 +1,14 @@
 #include "resources/bitmap_store.h"
 
+#include "resources/bitmap_pixels.h"
 #include "resources/bitmap_table.h"
 
-#include <QFile>
+#include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
-#include <QtGlobal>
-
-static void init_bitmap_resources() { Q_INIT_RESOURCE(bitmaps); }
 
 namespace halcyr::resources {
 
 namespace {
-
-QString svg_path(int id) { return QStringLiteral(":/bitmaps/%1.svg").arg(id); }
-QString bootloader_svg_path(int id) { return QStringLiteral(":/bitmaps/bootloader/%1.svg").arg(id); }
-
-QPixmap render(const QString& path, const BitmapInfo* info, const char* table, int id);
 
 QPixmap placeholder(int width, int height)
 {
@@ -30,9 +22,34 @@ QPixmap placeholder(int width, int height)
     return p;
 }
 
+const PixelsEntry* find_pixels(std::span<const PixelsEntry> index, int id)
+{
+    for (const PixelsEntry& e : index)
+        if (e.id == id && e.offset >= 0)
+            return &e;
+    return nullptr;
 }
 
-void init_resources() { init_bitmap_resources(); }
+// The compiled-in image of a bitmap, or its placeholder. The pixmap shares
+// the program's read-only pixels; nothing is copied or drawn.
+QPixmap load(std::span<const PixelsEntry> index, const BitmapInfo* info, const char* table, int id)
+{
+    const int w = info ? info->width : 16;
+    const int h = info ? info->height : 16;
+    const PixelsEntry* pixels = info ? find_pixels(index, id) : nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (!pixels || static_cast<std::size_t>(pixels->offset) + bytes > bitmap_pixels_size()) {
+        qWarning("%s %d: %s", table, id, info ? "no artwork" : "unknown id");
+        return placeholder(w, h);
+    }
+    const QImage image(bitmap_pixels() + pixels->offset, w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
+    // No look for opaque images: that would convert, and copy, them.
+    return QPixmap::fromImage(image, Qt::NoOpaqueDetection);
+}
+
+}
+
+void init_resources() { }
 
 BitmapStore& BitmapStore::instance()
 {
@@ -40,60 +57,24 @@ BitmapStore& BitmapStore::instance()
     return store;
 }
 
-bool BitmapStore::has_artwork(int id) const { return QFile::exists(svg_path(id)); }
+bool BitmapStore::has_artwork(int id) const { return find_pixels(panel_pixels_index(), id) != nullptr; }
 
 const QPixmap& BitmapStore::pixmap(int id)
 {
     auto it = m_cache.find(id);
     if (it != m_cache.end())
         return *it;
-    const BitmapInfo* info = find_bitmap(id);
-    int w = info ? info->width : 16;
-    int h = info ? info->height : 16;
-    QPixmap p;
-    QSvgRenderer svg(svg_path(id));
-    if (info && svg.isValid()) {
-        p = QPixmap(w, h);
-        p.fill(Qt::transparent);
-        QPainter painter(&p);
-        painter.setRenderHint(QPainter::Antialiasing);
-        svg.render(&painter, QRectF(0, 0, w, h));
-    } else {
-        qWarning("bitmap %d: %s", id, info ? "no artwork" : "unknown id");
-        p = placeholder(w, h);
-    }
-    return *m_cache.insert(id, p);
+    return *m_cache.insert(id, load(panel_pixels_index(), find_bitmap(id), "bitmap", id));
 }
 
-bool BitmapStore::has_bootloader_artwork(int id) const { return QFile::exists(bootloader_svg_path(id)); }
+bool BitmapStore::has_bootloader_artwork(int id) const { return find_pixels(bootloader_pixels_index(), id) != nullptr; }
 
 const QPixmap& BitmapStore::bootloader_pixmap(int id)
 {
     auto it = m_bootloader_cache.find(id);
     if (it != m_bootloader_cache.end())
         return *it;
-    return *m_bootloader_cache.insert(id, render(bootloader_svg_path(id), find_bootloader_bitmap(id), "bootloader bitmap", id));
-}
-
-namespace {
-
-QPixmap render(const QString& path, const BitmapInfo* info, const char* table, int id)
-{
-    int w = info ? info->width : 16;
-    int h = info ? info->height : 16;
-    QSvgRenderer svg(path);
-    if (!info || !svg.isValid()) {
-        qWarning("%s %d: %s", table, id, info ? "no artwork" : "unknown id");
-        return placeholder(w, h);
-    }
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, QRectF(0, 0, w, h));
-    return p;
-}
-
+    return *m_bootloader_cache.insert(id, load(bootloader_pixels_index(), find_bootloader_bitmap(id), "bootloader bitmap", id));
 }
 
 }

@@ -5,9 +5,10 @@
 
 namespace halcyr::resources {
 
-// Renders each bitmap resource from its SVG at the table's size, once.
-// A bitmap without artwork is drawn as a marked placeholder of the right
-// size and logged once, never a crash.
+// Each bitmap resource as a pixmap, made once from the pixels rendered from
+// its SVG at build time (resources/render_bitmaps). A bitmap without
+// artwork is drawn as a marked placeholder of the right size and logged
+// once, never a crash.
 class BitmapStore {
 public:
     static BitmapStore& instance();
@@ -23,7 +24,8 @@ private:
     QHash<int, QPixmap> m_bootloader_cache;
 };
 
-// Resources must be initialised once per program that links the store.
+// Nothing needs initialising since the pixels are compiled in; programs and
+// tests that call it at start-up may go on doing so.
 void init_resources();
 
 }

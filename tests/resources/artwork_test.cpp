@@ -4,12 +4,15 @@
 
 #include "resources/bitmap_store.h"
 #include "resources/bitmap_table.h"
+#include "resources/svg_resources.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -27,6 +30,7 @@ void ensure_app()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QGuiApplication(argc, argv);
         init_resources();
+        init_svg_resources();
         return a;
     }();
     (void)app;
@@ -77,6 +81,37 @@ TEST_F(Artwork, EveryBitmapHasAnSvgOfExactlyItsSize)
         ASSERT_TRUE(svg.isValid());
         EXPECT_EQ(svg.viewBoxF(), QRectF(0, 0, b.width, b.height));
         EXPECT_EQ(svg.defaultSize(), QSize(b.width, b.height));
+    }
+}
+
+// The SVG drawn as the store drew it when the programs rendered their
+// artwork themselves.
+QImage render_svg(const QString& path, QSize size)
+{
+    QSvgRenderer svg(path);
+    QPixmap p(size);
+    p.fill(Qt::transparent);
+    {
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(Artwork, TheCompiledInPixelsAreTheSvgsAsDrawnAtTheirSize)
+{
+    auto same = [](const QImage& a, const QImage& b) {
+        return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32_Premultiplied) == b;
+    };
+    for (const BitmapInfo& b : bitmap_table()) {
+        SCOPED_TRACE(b.id);
+        EXPECT_TRUE(same(BitmapStore::instance().pixmap(b.id).toImage(), render_svg(svg_path(b.id), { b.width, b.height })));
+    }
+    for (const BitmapInfo& b : bootloader_bitmap_table()) {
+        SCOPED_TRACE(b.id);
+        EXPECT_TRUE(same(BitmapStore::instance().bootloader_pixmap(b.id).toImage(),
+            render_svg(QStringLiteral(":/bitmaps/bootloader/%1.svg").arg(b.id), { b.width, b.height })));
     }
 }
 

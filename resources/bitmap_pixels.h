@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The bitmaps' pixels, rendered from their SVGs at build time and compiled
+// into the program: premultiplied ARGB32 rows of the table's width, one
+// image after the other.
+namespace halcyr::resources {
+
+struct PixelsEntry {
+    int id;
+    std::int64_t offset; // into bitmap_pixels(); -1 marks an empty table
+};
+
+// Where each id's image starts, in the order of its table.
+std::span<const PixelsEntry> panel_pixels_index();
+std::span<const PixelsEntry> bootloader_pixels_index();
+
+// The start of the pixels and their length in bytes.
+const std::uint8_t* bitmap_pixels();
+std::size_t bitmap_pixels_size();
+
+}
