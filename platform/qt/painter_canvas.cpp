@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPen>
+#include <QRawFont>
 #include <QVector>
 
 #include <algorithm>
@@ -29,12 +30,18 @@ QPen pen(int width, Color color, Qt::PenStyle style = Qt::SolidLine)
     return p;
 }
 
+// Ascent plus descent of the face at a pixel size, as QFontMetrics rounds
+// them. One raw font changes size without another font look-up: each look-up
+// of a new size goes through the font database and fontconfig.
 int cell_height(int pixel_size)
 {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixel_size);
-    const QFontMetrics m(f);
-    return m.ascent() + m.descent();
+    static QRawFont s_face = [] {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(12);
+        return QRawFont::fromFont(f);
+    }();
+    s_face.setPixelSize(pixel_size);
+    return qRound(s_face.ascent()) + qRound(s_face.descent());
 }
 
 // Qt draws glyphs larger than this from their outlines on every paint, with
