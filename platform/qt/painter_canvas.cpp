@@ -2,6 +2,7 @@
 
 #include "resources/bitmap_store.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -279,12 +281,40 @@ int pixel_size_for_cell_height(int height)
     return estimate;
 }
 
+// The weight of the face a font of `weight` is drawn with: the nearest
+// weight the panel's face comes in (Regular and Bold), or `weight` itself
+// halfway between two. Fonts of weights that share a face share Qt's font
+// engine, of which each costs a look-up through fontconfig.
+int face_weight(int weight)
+{
+    static const QList<int> s_weights = [] {
+        QList<int> weights;
+        const QString family = QStringLiteral("Liberation Sans");
+        for (const QString& style : QFontDatabase::styles(family))
+            if (!QFontDatabase::italic(family, style))
+                weights.append(QFontDatabase::weight(family, style));
+        return weights;
+    }();
+    int best = weight;
+    int distance = std::numeric_limits<int>::max();
+    for (int w : s_weights) {
+        const int d = std::abs(w - weight);
+        if (d < distance) {
+            best = w;
+            distance = d;
+        } else if (d == distance && w != best) {
+            best = weight;
+        }
+    }
+    return best;
+}
+
 const QFont& panel_font(Font font)
 {
     static QHash<std::uint32_t, QFont> s_fonts;
     static QHash<int, int> s_sizes;
     const int height = std::max(1, font.height);
-    const int weight = std::clamp(font.weight, 100, 900);
+    const int weight = face_weight(std::clamp(font.weight, 100, 900));
     const std::uint32_t key = static_cast<std::uint32_t>(height) << 16 | static_cast<std::uint32_t>(weight);
     auto it = s_fonts.find(key);
     if (it != s_fonts.end())

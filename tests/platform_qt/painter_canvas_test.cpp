@@ -23,7 +23,10 @@ void draw_text_directly(QPainter& painter, Rect r, const std::string& text, cons
     flags |= style.h_align == HAlign::Left ? Qt::AlignLeft : style.h_align == HAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
     flags |= style.v_align == VAlign::Top ? Qt::AlignTop : style.v_align == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
     const QString qtext = QString::fromStdString(text);
-    QFont font = panel_font(style.font);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixel_size_for_cell_height(style.font.height));
+    font.setWeight(static_cast<QFont::Weight>(style.font.weight));
+    font.setStyleStrategy(QFont::PreferAntialias);
     if (!style.wrap && r.width() > 0) {
         const int advance = QFontMetrics(font).horizontalAdvance(qtext);
         if (advance > r.width())
@@ -48,8 +51,14 @@ TextStyle style(int height, int weight, Color color, HAlign h = HAlign::Left, VA
 
 // The panel's kinds of text: the large figures Qt draws from outlines, the
 // small ones it draws from its glyph cache, in colours that blend unevenly
-// over grounds that are not black.
+// over grounds that are not black, in every weight the views ask for.
 const TextCase kTexts[] = {
+    { "thin", { 0, 0, 200, 20 }, "PLENUM 1 (LOWER)", style(12, 100, colors::blue) },
+    { "light", { 0, 0, 200, 20 }, "SETPOINT 190\u00B0F", style(18, 300, colors::olive) },
+    { "medium", { 0, 0, 200, 20 }, "SP 15.5%", style(20, 500, colors::olive) },
+    { "demibold", { 0, 0, 200, 20 }, "PLENUM 4", style(14, 600, colors::blue) },
+    { "extra bold", { 0, 0, 200, 20 }, "SETPOINT", style(16, 800, colors::olive) },
+    { "thin large figure", { 0, 0, 250, 100 }, "20.0", style(75, 100, colors::green) },
     { "large centred figure", { 150, 0, 400, 120 }, "178\u00B0F", style(80, 900, colors::red, HAlign::Center, VAlign::Center) },
     { "large right-aligned figure", { 0, 135, 140, 215 }, "20.0", style(75, 900, colors::green, HAlign::Right) },
     { "large figure in orange", { 10, 20, 300, 100 }, "61\u00B0F", style(80, 900, colors::orange, HAlign::Center, VAlign::Bottom) },
