@@ -54,12 +54,14 @@ const char* const kUsage =
     "  --platform P    offscreen or xcb (under a private Xvfb); repeat for both\n"
     "                  (default: offscreen, and xcb when Xvfb is installed)\n"
     "  --case C        home, graph or warning; repeat for several (default all three)\n"
-    "  --sim-speed N   dryer-sim's model speed (default 5, as the demo runs: values\n"
-    "                  change five times as often as on a real dryer; 1 is real time)\n"
+    "  --sim-speed N   dryer-sim's model speed while measured (default 1, real time;\n"
+    "                  5 as the demo runs: values change five times as often)\n"
+    "  --running-for S model seconds the dryer has run before the panel starts\n"
+    "                  (default 120: the plenums at their setpoints; 0: heating up)\n"
     "  --keep          keep the panel roots and logs (the folders are printed)\n"
     "  --help          this text\n"
     "\n"
-    "Cases: home is the continuous-flow home screen with the dryer started and\n"
+    "Cases: home is the continuous-flow home screen with the dryer running and\n"
     "unloading (the picture animating, values changing); graph is the same with\n"
     "the graph view selected; warning is the home screen with warning 14 01 up.\n";
 
@@ -67,7 +69,8 @@ struct Options {
     double seconds = 30;
     double warmup = 6;
     int starts = 5;
-    double sim_speed = 5;
+    double sim_speed = 1;
+    double running_for = 120;
     std::vector<std::string> platforms;
     std::vector<std::string> cases;
     bool keep = false;
@@ -120,6 +123,11 @@ std::optional<Options> parse(int argc, char** argv)
             if (!d)
                 return std::nullopt;
             o.sim_speed = *d;
+        } else if (a == "--running-for") {
+            auto d = number(0, 3600);
+            if (!d)
+                return std::nullopt;
+            o.running_for = *d;
         } else if (a == "--platform") {
             auto v = value();
             if (!v || (*v != "offscreen" && *v != "xcb")) {
@@ -359,20 +367,39 @@ struct CaseResult {
 };
 
 // The dryer state a case runs in, set through the simulator's control socket.
-bool set_up_case(SimProcess& sim, const std::string& name)
+void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool send(SimProcess& sim, const std::string& command)
 {
-    std::vector<std::string> commands { "start", "unload-start" };
-    if (name == "graph")
-        commands.push_back("hold user_settings 0x40");
-    if (name == "warning")
-        commands.push_back("warning 14 1");
-    for (const std::string& c : commands) {
-        const std::string reply = sim.command(c);
-        if (reply.rfind("ok", 0) != 0) {
-            std::fprintf(stderr, "bench_panel: dryer-sim: %s: %s\n", c.c_str(), reply.c_str());
+    const std::string reply = sim.command(command);
+    if (reply.rfind("ok", 0) == 0)
+        return true;
+    std::fprintf(stderr, "bench_panel: dryer-sim: %s: %s\n", command.c_str(), reply.c_str());
+    return false;
+}
+
+// The dryer state a case runs in, set through the simulator's control
+// socket: started and unloading, run on fast for the model time asked for
+// (so that the plenums are at their setpoints, as on a dryer that has been
+// running a while), then at the benchmark's speed.
+bool set_up_case(SimProcess& sim, const std::string& name, const Options& o)
+{
+    constexpr double kFast = 30;
+    if (!send(sim, "start") || !send(sim, "unload-start"))
+        return false;
+    if (o.running_for > 0) {
+        if (!send(sim, "speed 30"))
             return false;
-        }
+        sleep_for(o.running_for / kFast);
+        char speed[48];
+        std::snprintf(speed, sizeof speed, "speed %g", o.sim_speed);
+        if (!send(sim, speed))
+            return false;
     }
+    if (name == "graph")
+        return send(sim, "hold user_settings 0x40");
+    if (name == "warning")
+        return send(sim, "warning 14 1");
     return true;
 }
 
@@ -383,8 +410,6 @@ std::vector<std::string> sim_arguments(const Options& o)
     return { "--speed", speed };
 }
 
-void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 CaseResult run_case(const Options& o, const std::string& platform, const VirtualDisplay* display, const std::string& name,
     const fs::path& folder)
 {
@@ -394,7 +419,7 @@ CaseResult run_case(const Options& o, const std::string& platform, const Virtual
         r.error = "dryer-sim did not start";
         return r;
     }
-    if (!set_up_case(sim, name)) {
+    if (!set_up_case(sim, name, o)) {
         r.error = "dryer-sim refused the case's commands";
         return r;
     }
@@ -465,7 +490,7 @@ StartResult run_starts(const Options& o, const std::string& platform, const Virt
 {
     StartResult r { platform, 0, 0, 0, {} };
     SimProcess sim;
-    if (!sim.start(sim_arguments(o)) || !set_up_case(sim, "home")) {
+    if (!sim.start(sim_arguments(o)) || !set_up_case(sim, "home", o)) {
         r.error = "dryer-sim did not start";
         return r;
     }
@@ -529,9 +554,9 @@ int main(int argc, char** argv)
         ::setenv("HALCYR_KEEP_TEST_FILES", "1", 1);
 
     constexpr double kCpuGoal = 3.0, kStartGoal = 1.3, kMemoryGoal = 1.3;
-    std::printf("HalcyrDryer against bare_window: steady CPU over %.0f s after %.0f s of warm-up, dryer-sim at speed %g;"
-                " ratio = panel / bare\n",
-        o.seconds, o.warmup, o.sim_speed);
+    std::printf("HalcyrDryer against bare_window: steady CPU over %.0f s after %.0f s of warm-up; dryer running for %g s,"
+                " then dryer-sim at speed %g; ratio = panel / bare\n",
+        o.seconds, o.warmup, o.running_for, o.sim_speed);
     std::printf("%-9s %-8s %10s %10s %7s %5s  %9s %9s %6s %5s\n", "platform", "case", "panel cpu", "bare cpu", "ratio", "<=3",
         "panel MB", "bare MB", "ratio", "<=1.3");
     bool failed = false;
