@@ -78,8 +78,8 @@ std::size_t hash_call(const Recording::Call& call)
 // rectangle depends on nothing else, so it may be reused in any window.
 class RenderMemo {
 public:
-    static constexpr qsizetype kMaxBytes = 768 * 1024;
-    static constexpr qsizetype kMaxEntryBytes = 128 * 1024;
+    static constexpr qsizetype kMaxBytes = 384 * 1024;
+    static constexpr qsizetype kMaxEntryBytes = 64 * 1024;
 
     struct Key {
         QRect rect;
@@ -229,6 +229,9 @@ QRegion DisplayList::record(const View& view)
 void DisplayList::replay(QPainter& painter, const QRegion& region) const
 {
     gfx::PainterCanvas canvas(painter);
+    // The view's own coordinates, as when each window painted into a
+    // buffer of its own.
+    canvas.set_text_origin({ 0, 0 });
     const auto& calls = m_calls.calls();
     const bool memo = memo_applies(painter);
     std::vector<std::size_t> reaching;
@@ -278,6 +281,7 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
         QPainter p(&image);
         p.translate(-rect.topLeft());
         gfx::PainterCanvas canvas(p);
+        canvas.set_text_origin({ 0, 0 });
         for (std::size_t i : reaching)
             draw_call(canvas, calls[i]);
     }

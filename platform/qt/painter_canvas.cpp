@@ -75,6 +75,9 @@ struct TextKey {
     TextStyle style;
     int width = 0;
     int height = 0;
+    // Where the rectangle lies in the coordinates the text is rasterised
+    // in: only a picture depends on it.
+    QPoint at;
     qreal pixel_ratio = 1;
     bool operator==(const TextKey&) const = default;
 };
@@ -90,6 +93,7 @@ struct TextKeyHash {
         mix(static_cast<std::size_t>(s.h_align) << 24 | static_cast<std::size_t>(s.v_align) << 16
             | static_cast<std::size_t>(s.wrap) << 8 | static_cast<std::size_t>(s.narrowest_percent & 0xFF));
         mix(static_cast<std::size_t>(k.width) << 20 ^ static_cast<std::size_t>(k.height));
+        mix(static_cast<std::size_t>(static_cast<std::uint32_t>(k.at.x())) << 32 | static_cast<std::uint32_t>(k.at.y()));
         mix(std::hash<qreal>()(k.pixel_ratio));
         return h;
     }
@@ -111,8 +115,9 @@ int text_flags(const TextStyle& style)
     return flags | (style.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
-// Whether any pixel on the edge of `image` is not fully transparent.
-bool ink_on_edge(const QImage& image)
+// Whether any pixel on the right or bottom edge of `image`, or on the left
+// or top edge where asked, is not fully transparent.
+bool ink_on_edge(const QImage& image, bool left, bool top)
 {
     const int width = image.width();
     const int height = image.height();
@@ -127,32 +132,46 @@ bool ink_on_edge(const QImage& image)
     const auto* first = reinterpret_cast<const QRgb*>(image.constScanLine(0));
     const auto* last = reinterpret_cast<const QRgb*>(image.constScanLine(height - 1));
     const int stride = static_cast<int>(image.bytesPerLine() / 4);
-    return inked(first, width, 1) || inked(last, width, 1) || inked(first, height, stride) || inked(first + width - 1, height, stride);
+    return (top && inked(first, width, 1)) || inked(last, width, 1) || (left && inked(first, height, stride))
+        || inked(first + width - 1, height, stride);
 }
 
 // Draws a large text into a transparent picture. Copying the picture over
 // any ground gives the very pixels drawText gives there: the outline's
-// coverage blends the same way either way. `ink` is where the glyphs are
-// expected; the picture takes a margin around it, widened until no ink
-// touches its edge.
+// coverage blends the same way either way. Qt rounds a text's position to
+// 1/64 pixel away from zero, so the rasterised outline depends on where the
+// text lies: the picture is drawn in the coordinates it would have been
+// drawn in (an image from their origin), then cut to `ink`, where the
+// glyphs are expected, with a margin widened until no ink touches its edge.
 void draw_picture(TextLayout& layout, const TextKey& key, Color color, const QRect& ink)
 {
+    const QRect rect(key.at, QSize(key.width, key.height));
     for (int margin = 2;; margin *= 4) {
-        const QRect area = ink.adjusted(-margin, -margin, margin, margin);
-        QImage image((QSizeF(area.size()) * key.pixel_ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        const QRect area = ink.translated(key.at).adjusted(-margin, -margin, margin, margin);
+        // What lies left of or above the origin was never drawn.
+        const QRect kept = area & QRect(0, 0, area.right() + 1, area.bottom() + 1);
+        if (kept.isEmpty())
+            return;
+        const QSize size = (QSizeF(kept.right() + 1, kept.bottom() + 1) * key.pixel_ratio).toSize();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(key.pixel_ratio);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
             p.setFont(layout.font);
             p.setPen(to_qcolor(color));
-            p.drawText(QRect(-area.left(), -area.top(), key.width, key.height), layout.flags, layout.text);
+            p.drawText(rect, layout.flags, layout.text);
         }
-        if (ink_on_edge(image) && margin < 512)
+        const QRect device_kept((QPointF(kept.topLeft()) * key.pixel_ratio).toPoint(), (QSizeF(kept.size()) * key.pixel_ratio).toSize());
+        QImage picture = image.copy(device_kept);
+        picture.setDevicePixelRatio(key.pixel_ratio);
+        // An edge at the origin is the edge of what was drawn, not of the ink.
+        const bool open_left = kept.left() > 0, open_top = kept.top() > 0;
+        if (margin < 512 && ink_on_edge(picture, open_left, open_top))
             continue;
-        layout.picture = std::move(image);
-        layout.picture_at = area.topLeft();
-        layout.bounds |= area;
+        layout.picture = std::move(picture);
+        layout.picture_at = kept.topLeft() - key.at;
+        layout.bounds |= QRect(layout.picture_at, kept.size());
         return;
     }
 }
@@ -207,9 +226,9 @@ TextLayout lay_out(const TextKey& key)
 class TextCache {
 public:
     static constexpr std::size_t kMaxTexts = 1024;
-    static constexpr qsizetype kMaxPictureBytes = 1 << 20;
+    static constexpr qsizetype kMaxPictureBytes = 384 * 1024;
 
-    const TextLayout& get(std::string_view text, const TextStyle& style, int width, int height, qreal pixel_ratio)
+    const TextLayout& get(std::string_view text, const TextStyle& style, int width, int height, QPoint at, qreal pixel_ratio)
     {
         // A text's colour only matters for its picture: keep one layout for
         // every colour of a text drawn without one.
@@ -219,6 +238,7 @@ public:
         m_probe.height = height;
         m_probe.pixel_ratio = pixel_ratio;
         const bool pictured = panel_font(style.font).pixelSize() * pixel_ratio > largest_cached_glyph();
+        m_probe.at = pictured ? at : QPoint();
         if (!pictured)
             m_probe.style.color = {};
         auto it = m_index.find(m_probe);
@@ -226,7 +246,7 @@ public:
             m_entries.splice(m_entries.begin(), m_entries, it->second);
             return it->second->second;
         }
-        m_entries.emplace_front(m_probe, lay_out(TextKey { m_probe.text, style, width, height, pixel_ratio }));
+        m_entries.emplace_front(m_probe, lay_out(TextKey { m_probe.text, style, width, height, m_probe.at, pixel_ratio }));
         m_index.emplace(m_probe, m_entries.begin());
         m_picture_bytes += m_entries.front().second.picture.sizeInBytes();
         while (m_entries.size() > 1 && (m_entries.size() > kMaxTexts || m_picture_bytes > kMaxPictureBytes)) {
@@ -362,20 +382,21 @@ QRect bitmap_bounds(int bitmap_id, Point at)
 
 QRect text_bounds(Rect r, std::string_view text, const TextStyle& style)
 {
-    return text_cache().get(text, style, r.width(), r.height(), 1.0).bounds.translated(r.left, r.top);
+    return text_cache().get(text, style, r.width(), r.height(), QPoint(r.left, r.top), 1.0).bounds.translated(r.left, r.top);
 }
 
 TextCacheStats text_cache_stats() { return text_cache().stats(); }
 
 PainterCanvas::PainterCanvas(QPainter& painter)
     : m_painter(painter)
+    , m_text_origin(painter.deviceTransform().map(QPointF(0, 0)).toPoint())
 {
 }
 
 PainterCanvas::PainterCanvas(QPainter& painter, const QRegion& region)
-    : m_painter(painter)
-    , m_region(region)
+    : PainterCanvas(painter)
 {
+    m_region = region;
 }
 
 void PainterCanvas::fill_rect(Rect r, Color color)
@@ -443,7 +464,8 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
 {
     // Only a painter that maps our pixels one to one may take a cached picture.
     const bool plain = m_painter.transform().type() <= QTransform::TxTranslate;
-    const TextLayout& layout = text_cache().get(text, style, r.width(), r.height(), plain ? pixel_ratio_of(m_painter) : 1.0);
+    const TextLayout& layout = text_cache().get(text, style, r.width(), r.height(), QPoint(r.left, r.top) + m_text_origin,
+        plain ? pixel_ratio_of(m_painter) : 1.0);
     if (layout.bounds.isEmpty() || outside(layout.bounds.translated(r.left, r.top)))
         return;
     if (plain && !layout.picture.isNull()) {

@@ -31,13 +31,20 @@ public:
     void draw_bitmap(int bitmap_id, Point at) override;
     void draw_text(Rect rect, std::string_view text, const TextStyle& style) override;
 
+    // Where this canvas's (0, 0) lies in the coordinates its texts are
+    // rasterised in: by default the painter's device, as drawText would. A
+    // large text comes out a little differently at other places (Qt rounds
+    // its position away from zero), so a window whose texts were drawn in
+    // its client area's own coordinates keeps them.
+    void set_text_origin(QPoint origin) { m_text_origin = origin; }
+
 private:
     bool outside(const QRect& bounds) const { return m_region && !m_region->intersects(bounds); }
     void set_font(const QFont& font);
 
     QPainter& m_painter;
     std::optional<QRegion> m_region;
-    const QFont* m_font = nullptr; // the cached font last handed to the painter
+    QPoint m_text_origin;
 };
 
 inline QColor to_qcolor(Color c) { return QColor(c.r, c.g, c.b); }
@@ -51,7 +58,8 @@ int pixel_size_for_cell_height(int height);
 
 // The pixels each call may touch, for repaint regions and for skipping
 // calls outside the region being painted. Generous rather than tight: a
-// pixel left out would keep a stale picture on the screen.
+// pixel left out would keep a stale picture on the screen. A text's are
+// those it has where its coordinates are those it is rasterised in.
 QRect fill_bounds(Rect rect);
 QRect line_bounds(Point from, Point to, int width);
 QRect polyline_bounds(std::span<const Point> points, int width);

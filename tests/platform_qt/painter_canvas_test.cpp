@@ -60,6 +60,8 @@ const TextCase kTexts[] = {
     { "extra bold", { 0, 0, 200, 20 }, "SETPOINT", style(16, 800, colors::olive) },
     { "thin large figure", { 0, 0, 250, 100 }, "20.0", style(75, 100, colors::green) },
     { "large centred figure", { 150, 0, 400, 120 }, "178\u00B0F", style(80, 900, colors::red, HAlign::Center, VAlign::Center) },
+    { "large figure half a pixel down", { 150, 0, 400, 70 }, "60\u00B0F", style(80, 900, colors::red, HAlign::Center, VAlign::Center) },
+    { "large figure with a trailing blank", { 150, 0, 400, 120 }, "201 \u00B0F ", style(80, 900, colors::red, HAlign::Center, VAlign::Center) },
     { "large right-aligned figure", { 0, 135, 140, 215 }, "20.0", style(75, 900, colors::green, HAlign::Right) },
     { "large figure in orange", { 10, 20, 300, 100 }, "61\u00B0F", style(80, 900, colors::orange, HAlign::Center, VAlign::Bottom) },
     { "status bar message", { 5, 0, 390, 45 }, "** AIRSWITCH DISABLED **", style(30, 900, colors::red, HAlign::Center) },
@@ -167,7 +169,7 @@ TEST_F(PainterCanvasTest, CallsOutsideThePaintedRegionAreLeftOut)
         QPainter p(&drawn);
         PainterCanvas canvas(p, region);
         canvas.fill_rect({ 200, 100, 300, 200 }, colors::white);
-        canvas.draw_text({ 150, 0, 400, 120 }, "178\u00B0F", kTexts[0].style);
+        canvas.draw_text({ 150, 0, 400, 120 }, "178\u00B0F", style(80, 900, colors::red, HAlign::Center, VAlign::Center));
         canvas.draw_line({ 120, 0 }, { 120, 200 }, 2, colors::white);
         canvas.fill_rect({ 0, 0, 10, 10 }, colors::red);
     }
@@ -182,7 +184,7 @@ TEST_F(PainterCanvasTest, TheLayoutCacheStaysWithinItsBounds)
         QImage image = ground(colors::black);
         QPainter p(&image);
         PainterCanvas canvas(p);
-        canvas.draw_text({ 150, 0, 400, 120 }, std::to_string(i) + "\u00B0F", kTexts[0].style);
+        canvas.draw_text({ 150, 0, 400, 120 }, std::to_string(i) + "\u00B0F", style(80, 900, colors::red, HAlign::Center, VAlign::Center));
     }
     const TextCacheStats stats = text_cache_stats();
     EXPECT_LE(stats.picture_bytes, 1 << 20);
