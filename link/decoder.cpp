@@ -488,11 +488,13 @@ private:
             std::uint8_t& cmd = m_params.requested[offset::counter_commands];
             if (pending && *liv == cmd)
                 pending = 0;
-            // A clear request stays pending even while the board echoes it,
-            // until the counter reads zero; then the byte goes once more
-            // without the clear bit, and the echo of that ends it.
+            // A clear request stays pending until the board has taken it:
+            // it reports the clear bit back, or the counter reads zero. A
+            // counter that grain keeps moving may never read zero, so the
+            // echo alone ends it too. Then the byte goes once more without
+            // the clear bit, and the echo of that ends the request.
             if (cmd & 0x08) {
-                if (StatusImage(m_live).total_bushels_raw() == 0)
+                if ((*liv & 0x08) || StatusImage(m_live).total_bushels_raw() == 0)
                     cmd &= static_cast<std::uint8_t>(~0x08);
                 pending = 1;
             }

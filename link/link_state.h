@@ -113,7 +113,24 @@ public:
     // What the user-interface thread tells the decoder.
     void set_relayout_on_mode_change(bool follows); // off while the setup menus are open
     void set_metering_roll_screen_open(bool open);  // a knob push does not open it twice
+    bool metering_roll_screen_open() const;
     void dismiss_defaults_switch_prompt();          // EXIT: the switch no longer opens it this run
+
+    // The metering roll screen works on the requested bytes of the knob
+    // block, which the knob also moves while the speeds are set with it
+    // (the decoder copies the board's selector and working speeds in).
+    KnobBlock knob_block_request() const;
+    // The working values change; nothing is flagged: ACCEPT or a block row sends them.
+    void set_knob_block_request(const KnobBlock& block);
+    // The screen opens: the working speeds become the reported setpoints
+    // (the normal speed the 5 speed setpoint, byte 230, when `five_speed`),
+    // the selector row ends, and with `five_speed` parameter 161 is sent
+    // from byte 230. Returns the block as it now stands.
+    KnobBlock open_knob_block(bool five_speed);
+    // ACCEPT on the touch screen: the block goes out from the live speeds
+    // and the live selector byte takes the requested one, the one byte of
+    // the live copy a screen writes.
+    void accept_touch_screen_selector();
 
     // Whether the metering speeds are set on the touch screen (else with the knob).
     bool speed_by_touch_screen() const;

@@ -272,6 +272,23 @@ inline constexpr std::array<std::uint8_t, 7> kIdleFrame { 0x07, 0x00, 0x00, 0x00
 // Byte 0 says 6, but the board expects exactly these four bytes.
 inline constexpr std::array<std::uint8_t, 4> kReconnectFrame { 0x06, 0x00, 0x02, 0x10 };
 
+// The knob block as the metering roll screen works on it: requested byte
+// 159 (which speed the knob or the arrows adjust: 0 low, 1 normal, 2 high)
+// and 160..162 (the working high, normal and low speeds).
+struct KnobBlock {
+    std::uint8_t selector = 0;
+    std::uint8_t high = 0;
+    std::uint8_t normal = 0;
+    std::uint8_t low = 0;
+    bool operator==(const KnobBlock&) const = default;
+};
+
+// The knob state rule: where the selector goes when the 2 speed scheme
+// (`scheme` bits 0-5 equal to 1) steps it. The UNLOAD 1 SPEED switch holds
+// it at normal; ON / OFF operation (bit 6) or low goes to high; high goes
+// to low. Any other scheme leaves it as it is.
+std::uint8_t knob_state_step(std::uint8_t selector, std::uint8_t scheme, bool unload_one_speed);
+
 // Sets requested byte 159 from the knob state rule the metering roll screen uses.
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live);
 
