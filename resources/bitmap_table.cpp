@@ -60,6 +60,7 @@ constexpr BitmapInfo s_bitmaps[] = {
     { 205, 200, 50, "WARNING HELP button" },
     { 227, 175, 50, "M/C Setup button" },
     { 228, 175, 50, "M/C Setup button, pressed" },
+    { 254, 300, 150, "RESET DEFAULTS dipswitch, switched off" },
     { 256, 175, 50, "Data Logger Setup button, pressed" },
     { 257, 175, 50, "Data Logger Setup button" },
     { 259, 100, 75, "link-lost picture, left: the panel, link broken" },

@@ -4,6 +4,8 @@
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
 #include "setup/qt/batch_drying_window.h"
+#include "setup/qt/defaults_switch_dialog.h"
+#include "setup/qt/metering_roll_dialog.h"
 #include "setup/qt/moisture_setpoint_dialog.h"
 #include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
@@ -51,6 +53,7 @@ MainWindow::MainWindow(ShellContext& context)
     setWindowTitle(QStringLiteral("Halcyr Dryer"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_setup_session.hardware_changed = [this] { m_timers.set_hardware_changed(); };
     create_menu_buttons();
     create_windows();
     relayout();
@@ -195,11 +198,15 @@ void MainWindow::run_command(int id)
         set_layout_follows_mode(false);
         show_selection_window(PanelWindowId::SetupSelection);
         break;
-    case command::kView:
     case command::kMeteringRollScreen:
+        setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::KnobPush);
+        break;
     case command::kDefaultsSwitchPrompt:
-        // FIXME: the selection windows and the editors behind these commands
-        // are still empty; until they exist the commands show nothing.
+        open_defaults_switch_prompt();
+        break;
+    case command::kView:
+        // FIXME: the view selection window is still empty; until it exists
+        // the command shows nothing.
         std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
         break;
     default:
@@ -251,9 +258,7 @@ void MainWindow::run_misc()
         case setup::MiscStep::Stop:
             return;
         case setup::MiscStep::OpenMeteringScreenThenGoOn:
-            // FIXME: the metering roll speed screen comes with the unload
-            // and metering roll setup; until then Yes goes on as No does.
-            std::fprintf(stderr, "MISC: metering roll speed screen not available yet\n");
+            setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::Misc);
             break;
         case setup::MiscStep::GoOn:
             break;
@@ -289,6 +294,17 @@ void MainWindow::run_misc()
 }
 
 setup::SetupContext MainWindow::setup_services() { return { m_context.link_state, m_context.prompts, &m_setup_session }; }
+
+void MainWindow::open_defaults_switch_prompt()
+{
+    // A change of the dryer flags while it is up asks for it again.
+    if (m_defaults_prompt_open)
+        return;
+    m_defaults_prompt_open = true;
+    setup::DefaultsSwitchDialog dialog(setup_services(), panel_window(PanelWindowId::LineGraph));
+    dialog.exec();
+    m_defaults_prompt_open = false;
+}
 
 void MainWindow::open_moisture_setpoint()
 {

@@ -124,6 +124,7 @@ private:
     setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override { return m_setup_session.repeat_target(window); }
 
     void open_moisture_setpoint();
+    void open_defaults_switch_prompt();
     setup::SetupContext setup_services();
 
     ShellContext& m_context;
@@ -143,6 +144,7 @@ private:
     status::SystemPicture m_system_picture;
     // The setup screens open now, for the decoder's repaints and the timers.
     setup::SetupSession m_setup_session;
+    bool m_defaults_prompt_open = false;
 };
 
 }

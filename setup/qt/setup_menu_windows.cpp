@@ -2,10 +2,13 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
+#include "setup/qt/burner_mode_dialog.h"
 #include "setup/qt/drying_mode_select_dialog.h"
+#include "setup/qt/hardware_setup_dialog.h"
 #include "setup/qt/moisture_calibration_dialog.h"
 #include "setup/qt/plenum_temp_manager_dialog.h"
 #include "setup/qt/sampler_setup_dialog.h"
+#include "setup/qt/unload_dialogs.h"
 
 #include <QPainter>
 
@@ -99,8 +102,17 @@ void SetupSelectionWindow::create_controls()
         add_menu_button(client(), b);
     add_exit_button(client(), sb::exit);
 
-    // FIXME: Burner Mode and Unload Parameters open dialogs that come with
-    // the later setup screens; until then they do nothing.
+    on_click(this, sb::burner_mode, this, [this] {
+        // A KV series dryer sets no burner modes; the button is hidden there too.
+        if (m_services.link_state.live_image().kv_series())
+            return;
+        BurnerModeDialog dialog(m_services, this);
+        dialog.exec();
+    });
+    on_click(this, sb::unload_parameters, this, [this] {
+        UnloadRateDialog dialog(m_services, this);
+        dialog.exec();
+    });
     on_click(this, sb::drying_mode, this, [this] {
         DryingModeSelectDialog dialog(m_services, this);
         dialog.exec();
@@ -147,9 +159,21 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Differential, Printer Setup, BPH Calibration, Set
-    // Time/Date, Dryer Model and Data Logger Setup open dialogs that come
-    // with the later setup screens; until then they do nothing.
+    // FIXME: Diagnostics, Printer Setup, Set Time/Date and Data Logger Setup
+    // open dialogs that come with the later setup screens; until then they
+    // do nothing.
+    on_click(this, sb::differential, this, [this] {
+        BurnerDifferentialDialog dialog(m_services, this);
+        dialog.exec();
+    });
+    on_click(this, sb::bph_calibration, this, [this] {
+        UnloadBushelsDialog dialog(m_services, this);
+        dialog.exec();
+    });
+    on_click(this, sb::dryer_model, this, [this] {
+        HardwareSetupDialog dialog(m_services, this);
+        dialog.exec();
+    });
     on_click(this, sb::sampler_cycle_rate, this, [this] {
         SamplerSetupDialog dialog(m_services, this);
         dialog.exec();
