@@ -501,7 +501,8 @@ private:
             break;
         }
         case Confirm::KnobBlockKnob:
-            if (m_params.speed_by_touch_screen && equal(m_reported + offset::meter_roll_knob, m_params.requested.data() + offset::meter_roll_knob, 4))
+            // Ends when the board reports the live bytes the row carries.
+            if (m_params.speed_by_touch_screen && knob_block_reported(m_live.data() + offset::meter_roll_speed_select))
                 pending = 0;
             break;
         case Confirm::KnobSpeed161:
@@ -531,8 +532,19 @@ private:
         for (std::size_t at = 160; at <= 162; ++at)
             if (m_reported[at] != req[at] && !pending)
                 req[at] = m_reported[at];
-        if (equal(m_reported + offset::meter_roll_knob, req + offset::meter_roll_knob, 4))
+        if (knob_block_reported(req + offset::meter_roll_knob))
             pending = 0;
+    }
+
+    // The board reports the knob block `sent` (four bytes for 159..162).
+    // Bits 6 and 7 of byte 159 are the board's own (the knob's push
+    // toggle), so only the selector bits count: with the whole byte a
+    // block sent after an odd number of pushes would never end, and would
+    // go on overwriting what the knob adjusts.
+    bool knob_block_reported(const std::uint8_t* sent) const
+    {
+        const std::uint8_t* rep = m_reported + offset::meter_roll_knob;
+        return (rep[0] & 0x3F) == (sent[0] & 0x3F) && equal(rep + 1, sent + 1, 3);
     }
 
     const std::uint8_t* m_reported;

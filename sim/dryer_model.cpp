@@ -287,22 +287,8 @@ int DryerModel::fan_heater_count() const { return link::StatusImage(m_image).fan
 
 double DryerModel::capacity_bph() const
 {
-    link::StatusImage view(m_image);
-    if (view.kv_series()) {
-        int size = m_image[off::dryer_length_index];
-        if (size <= 3)
-            return 3000;
-        if (size <= 5)
-            return 4000;
-        if (size == 6)
-            return 6400;
-        if (size <= 8)
-            return 7000;
-        return 8000;
-    }
-    double feet = view.dryer_length_feet().value_or(20);
-    bool four_inch_rolls = view.switch_input(4, 1);
-    return feet * (four_inch_rolls ? 129.6 : 140.62021);
+    // What the panel's unload figures are based on, so the two agree.
+    return static_cast<double>(link::StatusImage(m_image).full_unload_bushels_per_hour());
 }
 
 double DryerModel::unload_percent() const

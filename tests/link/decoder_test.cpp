@@ -460,9 +460,13 @@ TEST_F(Decoding, ConfirmRules)
                 { { { 162, { 0x14 } } }, false } } },
         { "screen block, touch-screen mode: not ended here", row::knob_block_screen, {},
             { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 1, { { { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, true } } },
-        { "knob block, touch-screen mode: ends on the requested bytes", row::knob_block_knob, {},
-            { { 159, { 0x01, 0x28, 0x1E, 0x14 } } }, 1,
-            { { { { 159, { 0x01, 0x28, 0x1E, 0x13 } } }, true }, { { { 162, { 0x14 } } }, false } } },
+        { "screen block, knob mode: the knob's push toggle does not count", row::knob_block_screen, {},
+            { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 0,
+            { { { { 159, { 0x82, 0x28, 0x1E, 0x14 } } }, false, {}, { { 160, { 0x28, 0x1E, 0x14 } } } } } },
+        // It carries the live speed select and setpoints, whatever the screen's selector is.
+        { "knob block, touch-screen mode: ends on the live bytes it carries", row::knob_block_knob,
+            { { 155, { 0x01, 0x28, 0x1E, 0x14 } } }, { { 159, { 0x02 } } }, 1,
+            { { { { 159, { 0x81, 0x28, 0x1E, 0x13 } } }, true }, { { { 162, { 0x14 } } }, false } } },
         { "knob block, knob mode: not ended here", row::knob_block_knob, {}, { { 159, { 0x01, 0x28, 0x1E, 0x14 } } }, 0,
             { { { { 159, { 0x01, 0x28, 0x1E, 0x14 } } }, true } } },
         // On the touch screen, so that the knob does not rewrite requested byte 161.
