@@ -8,13 +8,7 @@
 // dryer reports (switch the option on, or off), and only Yes acts.
 namespace halcyr::setup {
 
-// One message box, as a value that can wait to be asked.
-struct Question {
-    std::string text;
-    std::string caption;
-    platform::PromptButtons buttons = platform::PromptButtons::Ok;
-    platform::PromptIcon icon = platform::PromptIcon::None;
-};
+using platform::Question;
 
 struct Confirmation {
     Question when_set;   // asked while the reported bit is set

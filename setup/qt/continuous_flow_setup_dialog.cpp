@@ -36,10 +36,8 @@ ContinuousFlowSetupDialog::ContinuousFlowSetupDialog(SetupContext services, QWid
     add_group(C::kFiveSpeedGroup, QStringLiteral("5 Speed Setup"), { 10, 166, 285, 108 });
     add_button(C::kAutoCenteringId, QStringLiteral("AUTO CENTERING"), { 20, 188, 150, 34 }, [this] { m_model.toggle_auto_centering(); });
     add_indicator_box(C::kAutoCenteringBox, QStringLiteral("ENABLED"), { 185, 195, 105, 20 });
-    add_button(C::kFiveSpeedSetupId, QStringLiteral("5 SPEED SETUP"), { 20, 230, 150, 34 }, [this] {
-        BracketedSetupDialog dialog(this->services(), this);
-        dialog.exec();
-    });
+    add_button(C::kFiveSpeedSetupId, QStringLiteral("5 SPEED SETUP"), { 20, 230, 150, 34 },
+        [this] { run_owned(new BracketedSetupDialog(this->services(), this)); });
 
     add_group(0, QStringLiteral("Upper Moisture Sensor"), { 305, 166, 285, 108 });
     add_button(C::kUpperSensorId, QStringLiteral("SELECT"), { 315, 205, 100, 34 }, [this] { m_model.toggle_upper_sensor(); });

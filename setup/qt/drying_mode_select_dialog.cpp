@@ -31,18 +31,16 @@ DryingModeSelectDialog::DryingModeSelectDialog(SetupContext services, QWidget* o
 void DryingModeSelectDialog::open_mc_setup()
 {
     m_model.accept();
-    if (run_mc_setup(m_model.setup_dialog(), services(), this))
+    // The setup's ACCEPT closes this dialog too.
+    if (run_mc_setup(m_model.setup_dialog(), services(), this) == Accepted)
         done(Accepted);
 }
 
-bool run_mc_setup(int dialog_id, SetupContext services, QWidget* owner)
+std::optional<int> run_mc_setup(int dialog_id, SetupContext services, QWidget* owner)
 {
-    if (dialog_id == StagedBatchSetup::kDialogId) {
-        StagedBatchSetupDialog dialog(services, owner);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    ContinuousFlowSetupDialog dialog(services, owner);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog_id == StagedBatchSetup::kDialogId)
+        return ui::exec_owned(new StagedBatchSetupDialog(services, owner));
+    return ui::exec_owned(new ContinuousFlowSetupDialog(services, owner));
 }
 
 }

@@ -25,8 +25,8 @@ private:
     DryingModeSelect m_model;
 };
 
-// Opens the moisture control setup of `dialog_id` (515 or 516) over `owner`;
-// true when it was left with ACCEPT.
-bool run_mc_setup(int dialog_id, SetupContext services, QWidget* owner);
+// Runs the moisture control setup of `dialog_id` (515 or 516) as a child of
+// `owner` (ui::exec_owned): its result, or nothing when the owner went.
+std::optional<int> run_mc_setup(int dialog_id, SetupContext services, QWidget* owner);
 
 }

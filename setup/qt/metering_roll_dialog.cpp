@@ -69,8 +69,7 @@ void run_metering_roll_screen(SetupContext services, QWidget* owner, MeteringScr
         link.set_metering_roll_screen_open(false);
         return;
     }
-    MeteringRollDialog dialog(services, owner);
-    dialog.exec();
+    ui::exec_owned(new MeteringRollDialog(services, owner));
 }
 
 }

@@ -24,8 +24,7 @@ MoistureSetpointDialog::MoistureSetpointDialog(SetupContext services, QWidget* o
 void MoistureSetpointDialog::open_keypad()
 {
     m_model.open_keypad();
-    MoistureKeypadDialog keypad(m_model, *this, services());
-    keypad.exec();
+    run_owned(new MoistureKeypadDialog(m_model, *this, services()));
 }
 
 MoistureKeypadDialog::MoistureKeypadDialog(MoistureSetpoint& model, SetupDialog& setpoint_dialog, SetupContext services)

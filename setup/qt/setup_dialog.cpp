@@ -3,6 +3,7 @@
 #include "platform/qt/painter_canvas.h"
 
 #include <QPalette>
+#include <QPointer>
 
 namespace halcyr::setup {
 
@@ -18,33 +19,10 @@ W* with_font(W* widget, int font_height, int weight = 700)
 
 }
 
-QPushButton* add_dialog_button(QWidget* parent, int id, const QString& text, const QRect& geometry, int font_height)
-{
-    auto* button = new QPushButton(text, parent);
-    ui::set_control_id(button, id);
-    button->setGeometry(geometry);
-    button->setFont(gfx::panel_font({ font_height, 700 }));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    return button;
-}
-
-Indicator::Indicator(int id, const QString& text, QWidget* parent)
-    : QRadioButton(text, parent)
-{
-    ui::set_control_id(this, id);
-    setAutoExclusive(false);
-}
-
-IndicatorBox::IndicatorBox(int id, const QString& text, QWidget* parent)
-    : QCheckBox(text, parent)
-{
-    ui::set_control_id(this, id);
-}
-
 SetupDialog::SetupDialog(const SetupDialogShape& shape, SetupContext services, QWidget* owner)
     : PanelDialog(shape.frame, owner)
     , m_services(services)
+    , m_asking(this, services.prompts)
     , m_session(services.session ? services.session : &m_own_session)
     , m_repaint_view(shape.repaint_view)
     , m_repeat(shape.repeat)
@@ -112,10 +90,13 @@ void SetupDialog::run_command(int id)
     auto it = m_actions.find(id);
     if (it == m_actions.end() || m_closing)
         return;
-    // The action may close the dialog or run another one; keep a copy.
+    // The action may close the dialog or run another one, whose owner may
+    // close this one meanwhile; keep a copy, and look before going on.
     const std::function<void()> action = it->second;
+    QPointer<SetupDialog> self(this);
     action();
-    refresh();
+    if (self)
+        refresh();
 }
 
 void SetupDialog::done(int result)
@@ -153,16 +134,16 @@ ui::BitmapButton* SetupDialog::add_picture_button(int id, int normal_bitmap, int
     return button;
 }
 
-Indicator* SetupDialog::add_indicator(int id, const QString& text, const QRect& place, int font_height)
+ui::Indicator* SetupDialog::add_indicator(int id, const QString& text, const QRect& place, int font_height)
 {
-    auto* indicator = with_font(new Indicator(id, text, client()), font_height);
+    auto* indicator = new ui::Indicator(id, ui::Indicator::Shape::Radio, text, client(), font_height);
     indicator->setGeometry(place);
     return indicator;
 }
 
-IndicatorBox* SetupDialog::add_indicator_box(int id, const QString& text, const QRect& place, int font_height)
+ui::Indicator* SetupDialog::add_indicator_box(int id, const QString& text, const QRect& place, int font_height)
 {
-    auto* box = with_font(new IndicatorBox(id, text, client()), font_height);
+    auto* box = new ui::Indicator(id, ui::Indicator::Shape::Check, text, client(), font_height);
     box->setGeometry(place);
     return box;
 }
@@ -204,9 +185,14 @@ QGroupBox* SetupDialog::add_group(int id, const QString& title, const QRect& pla
 
 void SetupDialog::ask(const Question& question, std::function<void(platform::PromptAnswer)> then)
 {
-    const platform::PromptAnswer answer = m_services.prompts.ask(question.text, question.caption, question.buttons, question.icon);
-    if (then && !m_closing)
-        then(answer);
+    // An answer acts as a button does: the refresh run follows it.
+    m_asking.post_ask(question.caption, question, [this, then = std::move(then)](platform::PromptAnswer answer) {
+        if (then)
+            then(answer);
+        refresh();
+    });
 }
+
+std::optional<int> SetupDialog::run_owned(QDialog* dialog) { return ui::exec_owned(dialog); }
 
 }

@@ -3,17 +3,17 @@
 #include "link/link_state.h"
 #include "link/views.h"
 #include "platform/prompts.h"
+#include "platform/qt/asking.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/indicator.h"
 #include "platform/qt/panel_dialog.h"
 #include "setup/confirmation.h"
 #include "setup/control_states.h"
 #include "setup/setup_session.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRect>
 #include <QString>
 
@@ -38,27 +38,7 @@ struct SetupContext {
 inline constexpr ui::DialogPlacement kSetupDialogPlacement { .raise = 20 };
 
 // A push button of a setup dialog, found by its template id.
-QPushButton* add_dialog_button(QWidget* parent, int id, const QString& text, const QRect& geometry, int font_height = 22);
-
-// An indicator: a round mark the screen sets, which a touch does not change.
-class Indicator final : public QRadioButton {
-    Q_OBJECT
-public:
-    Indicator(int id, const QString& text, QWidget* parent);
-
-protected:
-    void nextCheckState() override { }
-};
-
-// A box that shows a mark the screen sets, which a touch does not change.
-class IndicatorBox final : public QCheckBox {
-    Q_OBJECT
-public:
-    IndicatorBox(int id, const QString& text, QWidget* parent);
-
-protected:
-    void nextCheckState() override { }
-};
+using ui::add_dialog_button;
 
 struct SetupDialogShape {
     ui::PanelDialogShape frame;
@@ -80,6 +60,8 @@ struct SetupDialogShape {
 //   goes through done(), which runs the screen's exit_rule once.
 // - While shown it is in the session: the decoder's repaints and the 100 ms
 //   timer's repeat of held buttons find it there.
+// - It asks through its own Asker (ask()), and runs the dialogs it opens
+//   with ui::exec_owned, as their owner.
 //
 //   class SamplerSetupDialog final : public SetupDialog {
 //       SamplerSetupDialog(SetupContext services, QWidget* owner)
@@ -116,8 +98,9 @@ protected:
     QPushButton* add_button(int id, const QString& text, const QRect& place, std::function<void()> action, int font_height = 14);
     ui::BitmapButton* add_picture_button(int id, int normal_bitmap, int pressed_bitmap, const QString& label, const QRect& place,
         std::function<void()> action);
-    Indicator* add_indicator(int id, const QString& text, const QRect& place, int font_height = 13);
-    IndicatorBox* add_indicator_box(int id, const QString& text, const QRect& place, int font_height = 13);
+    // Marks the code sets; a touch does not change them.
+    ui::Indicator* add_indicator(int id, const QString& text, const QRect& place, int font_height = 13);
+    ui::Indicator* add_indicator_box(int id, const QString& text, const QRect& place, int font_height = 13);
     // A framed box that shows a value.
     QLabel* add_box(int id, const QRect& place, int font_height = 16, Qt::Alignment align = Qt::AlignCenter);
     // A static text.
@@ -125,8 +108,12 @@ protected:
     // A group frame; its controls are made after it, beside it, not in it.
     QGroupBox* add_group(int id, const QString& title, const QRect& place);
 
-    // Asks; `then` gets the answer while the dialog is still open.
+    // Posts the question; `then` gets the answer if the dialog is still
+    // open, and the refresh run follows it.
     void ask(const Question& question, std::function<void(platform::PromptAnswer)> then = {});
+    // Runs `dialog`, made on the heap as a child of this one; nothing when
+    // this dialog went while it ran.
+    std::optional<int> run_owned(QDialog* dialog);
 
     const SetupContext& services() const { return m_services; }
     SetupSession& session() { return *m_session; }
@@ -147,6 +134,7 @@ private:
     void repeat_command(int id) override { run_command(id); }
 
     SetupContext m_services;
+    ui::Asking m_asking;
     SetupSession m_own_session;
     SetupSession* m_session;
     std::optional<link::View> m_repaint_view;

@@ -104,29 +104,15 @@ void SetupSelectionWindow::create_controls()
 
     on_click(this, sb::burner_mode, this, [this] {
         // A KV series dryer sets no burner modes; the button is hidden there too.
-        if (m_services.link_state.live_image().kv_series())
-            return;
-        BurnerModeDialog dialog(m_services, this);
-        dialog.exec();
+        if (!m_services.link_state.live_image().kv_series())
+            ui::exec_owned(new BurnerModeDialog(m_services, this));
     });
-    on_click(this, sb::unload_parameters, this, [this] {
-        UnloadRateDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::drying_mode, this, [this] {
-        DryingModeSelectDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    on_click(this, sb::unload_parameters, this, [this] { ui::exec_owned(new UnloadRateDialog(m_services, this)); });
+    on_click(this, sb::drying_mode, this, [this] { ui::exec_owned(new DryingModeSelectDialog(m_services, this)); });
     on_click(this, sb::mc_setup, this,
         [this] { run_mc_setup(mc_setup_dialog(m_services.link_state.live_image()), m_services, this); });
-    on_click(this, sb::plenum_temp_manager, this, [this] {
-        PlenumTempManagerDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::calibrate_moisture, this, [this] {
-        MoistureCalibrationDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    on_click(this, sb::plenum_temp_manager, this, [this] { ui::exec_owned(new PlenumTempManagerDialog(m_services, this)); });
+    on_click(this, sb::calibrate_moisture, this, [this] { ui::exec_owned(new MoistureCalibrationDialog(m_services, this)); });
     on_click(this, sb::extended_setup, this, [this] {
         if (m_extended)
             m_extended();
@@ -159,25 +145,13 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Printer Setup, Set Time/Date and Data Logger Setup
-    // open dialogs that come with the later setup screens; until then they
-    // do nothing.
-    on_click(this, sb::differential, this, [this] {
-        BurnerDifferentialDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::bph_calibration, this, [this] {
-        UnloadBushelsDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::dryer_model, this, [this] {
-        HardwareSetupDialog dialog(m_services, this);
-        dialog.exec();
-    });
-    on_click(this, sb::sampler_cycle_rate, this, [this] {
-        SamplerSetupDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    // FIXME: Diagnostics and Set Time/Date open dialogs that come with the
+    // later setup screens; until then they do nothing. Printer Setup and
+    // Data Logger Setup do what the main window sets.
+    on_click(this, sb::differential, this, [this] { ui::exec_owned(new BurnerDifferentialDialog(m_services, this)); });
+    on_click(this, sb::bph_calibration, this, [this] { ui::exec_owned(new UnloadBushelsDialog(m_services, this)); });
+    on_click(this, sb::dryer_model, this, [this] { ui::exec_owned(new HardwareSetupDialog(m_services, this)); });
+    on_click(this, sb::sampler_cycle_rate, this, [this] { ui::exec_owned(new SamplerSetupDialog(m_services, this)); });
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
     on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });
@@ -189,6 +163,11 @@ void ExtendedSetupSelectionWindow::create_controls()
         if (m_exit)
             m_exit();
     });
+}
+
+void ExtendedSetupSelectionWindow::set_button_action(int id, std::function<void()> action)
+{
+    on_click(this, id, this, std::move(action));
 }
 
 void ExtendedSetupSelectionWindow::update_buttons(const link::StatusImage& image) { show_buttons(this, setup_menu_visibility(image)); }

@@ -56,8 +56,6 @@ void UnloadRateDialog::ask_conflict(const std::optional<Question>& question)
 {
     if (!question)
         return;
-    // The boxes show the conflict while the question is up.
-    refresh();
     ask(*question, [this](platform::PromptAnswer answer) { m_model.conflict_answered(answer); });
 }
 

@@ -317,8 +317,9 @@ TEST_F(StagedBatchTest, DualPlenumFollowsTheFanHeaterCountByTheLoadRule)
         StagedBatchSetup model(m_link);
         std::optional<Question> refused = model.dual_plenum();
         EXPECT_EQ(!refused, c.allowed);
-        if (refused)
+        if (refused) {
             EXPECT_EQ(refused->caption, "INVALID SELECTION");
+        }
         ControlStates s = refreshed(model);
         EXPECT_EQ(s.checked(StagedBatchSetup::kDualIndicator), c.allowed);
         EXPECT_EQ(s.checked(StagedBatchSetup::kSingleIndicator), !c.allowed);

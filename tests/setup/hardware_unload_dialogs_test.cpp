@@ -93,9 +93,11 @@ TEST_F(HardwareDialogsOnScreen, EachOpensWholeWithItsTitle)
         dialog->grab();
         EXPECT_EQ(dialog->drawn_caption(), c.title);
         EXPECT_TRUE(m_main->geometry().contains(dialog->frameGeometry()));
-        for (QWidget* child : dialog->client()->findChildren<QWidget*>())
-            if (ui::control_id(child) != 0 && child->isVisibleTo(dialog.get()))
+        for (QWidget* child : dialog->client()->findChildren<QWidget*>()) {
+            if (ui::control_id(child) != 0 && child->isVisibleTo(dialog.get())) {
                 EXPECT_TRUE(dialog->client()->rect().contains(child->geometry())) << ui::control_id(child);
+            }
+        }
         dialog->done(QDialog::Rejected);
     }
 }
@@ -106,9 +108,11 @@ TEST_F(HardwareDialogsOnScreen, TheKvLayoutShowsOnlyWhatAKvDryerHas)
     set_live(off::dryer_type_switch, { 0x20 });
     HardwareSetupDialog kv(services(), m_main.get());
     kv.show();
-    for (int id : HardwareSetup::kv_hidden())
-        if (QWidget* w = ui::find_control(kv.client(), id))
+    for (int id : HardwareSetup::kv_hidden()) {
+        if (QWidget* w = ui::find_control(kv.client(), id)) {
             EXPECT_FALSE(w->isVisible()) << id;
+        }
+    }
     for (int id : { H::kOneFanHeater, H::kThreeFanHeaters, H::kFanHeaterSelectId, H::kFuelSelectId, H::kLengthSelectId, H::kSamplerSelectId })
         EXPECT_TRUE(ui::find_control(kv.client(), id)->isVisible()) << id;
     // One and Three one above the other, where One and Two are in the template.
@@ -129,6 +133,22 @@ TEST_F(HardwareDialogsOnScreen, HardwareAcceptTellsThePlenumsViewToFollow)
     EXPECT_EQ(frame_items(), (Items { { 5, { 1 } } }));
 }
 
+// The answer acts as a button does: the box shows it without another touch.
+TEST_F(HardwareDialogsOnScreen, AnAnswerRefreshesTheScreen)
+{
+    set_live(off::sampler_options, { 0x05 });
+    m_prompts.then_answer(PromptAnswer::Yes);
+    HardwareSetupDialog dialog(services(), m_main.get());
+    dialog.show();
+    auto* box = qobject_cast<QAbstractButton*>(ui::find_control(dialog.client(), HardwareSetup::kCycledSamplerBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    click(&dialog, HardwareSetup::kSamplerSelectId);
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return box->isChecked(); }));
+    click(&dialog, HardwareSetup::kAcceptId);
+    EXPECT_EQ(frame_items(), (Items { { 293, { 0x85 } } }));
+}
+
 TEST_F(HardwareDialogsOnScreen, UnloadRateConflictIsAskedAtTheArrowsOnceARun)
 {
     set_live(off::max_unload_rate, { 0, 11 });
@@ -138,13 +158,17 @@ TEST_F(HardwareDialogsOnScreen, UnloadRateConflictIsAskedAtTheArrowsOnceARun)
         UnloadRateDialog dialog(services(), m_main.get());
         dialog.show();
         click(&dialog, UnloadRateSetup::kMaxDownId);
+        ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_prompts.asked().size() == 1; }));
+        EXPECT_EQ(m_prompts.asked()[0].caption, " ERROR SETTING MAX / MIN UNLOAD RATES");
         click(&dialog, UnloadRateSetup::kMaxDownId);
+        QCoreApplication::processEvents();
         EXPECT_EQ(m_prompts.asked().size(), 1u);
         click(&dialog, UnloadRateSetup::kCancelId);
     }
     UnloadRateDialog again(services(), m_main.get());
     again.show();
     click(&again, UnloadRateSetup::kMaxDownId);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_prompts.asked().size(), 1u) << "the run remembers it";
     EXPECT_EQ(frame_items(), Items {});
 }

@@ -103,9 +103,11 @@ TEST_F(SetupDialogsOnScreen, EachOpensWholeWithItsTitle)
         EXPECT_EQ(dialog->drawn_caption(), c.title);
         EXPECT_TRUE(m_main->geometry().contains(dialog->frameGeometry()));
         // Every control lies inside the client area.
-        for (QWidget* child : dialog->client()->findChildren<QWidget*>())
-            if (ui::control_id(child) != 0)
+        for (QWidget* child : dialog->client()->findChildren<QWidget*>()) {
+            if (ui::control_id(child) != 0) {
                 EXPECT_TRUE(dialog->client()->rect().contains(child->geometry())) << ui::control_id(child);
+            }
+        }
         dialog->done(QDialog::Rejected);
     }
 }
@@ -276,7 +278,9 @@ TEST_F(SetupDialogsOnScreen, StagedBatchAcceptWithoutACriterionStays)
     setup.show();
     m_prompts.then_answer(platform::PromptAnswer::Ok);
     click(&setup, StagedBatchSetup::kAcceptId);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    // Asked from the event loop, after the button's handler.
+    EXPECT_TRUE(m_prompts.asked().empty());
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_prompts.asked().size() == 1; }));
     EXPECT_EQ(m_prompts.asked()[0].caption, "Select Drying Criteria Help");
     EXPECT_TRUE(setup.isVisible());
     EXPECT_EQ(text(&setup, StagedBatchSetup::kDescriptionBox), "Please Select Drying Criteria!");
