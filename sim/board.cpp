@@ -115,6 +115,13 @@ void Board::apply_item(const ParameterItem& item)
     }
 
     report_printer_and_logger(before);
+    report_setup(before);
+
+    // The 5 speed schemes run on their 5 speed setpoint: a new normal speed
+    // from the metering roll screen is that setpoint.
+    const int scheme = m_image[off::mc_scheme] & 0x07;
+    if (covers(item, off::meter_roll_med_speed) && (scheme == 4 || scheme == 5))
+        m_image[off::speed_offset] = m_image[off::meter_roll_med_speed];
 
     if (covers(item, off::counter_commands) && (m_image[off::counter_commands] & 0x08)) {
         // The byte is echoed as sent; the counter stays at 0 for as long as
@@ -150,6 +157,29 @@ void Board::report_printer_and_logger(const link::ImageBytes& before)
     }
     if (changed(off::printer_bin_number, 0xFF))
         m_log("printer bin number " + std::to_string(m_image[off::printer_bin_number]));
+}
+
+// One line for each hardware, burner, unload and metering setting the panel
+// changed: "fuel_type 1", "burner_mode[2] 3", "max_unload_rate 85".
+void Board::report_setup(const link::ImageBytes& before)
+{
+    static constexpr std::string_view kLogged[] = {
+        "fan_heater_index", "module_index", "fuel_type", "load_system", "dryer_length_index", "burner_differential", "burner_mode",
+        "meter_roll_high_speed", "meter_roll_med_speed", "meter_roll_low_speed", "bushel_multiplier", "max_unload_rate",
+        "min_unload_rate", "sampler_options",
+    };
+    for (std::string_view name : kLogged) {
+        const link::Field* f = link::find_field(name);
+        if (!f)
+            continue;
+        const bool per_unit = f->order == link::ArrayOrder::PerFanHeater;
+        for (int i = per_unit ? 1 : 0; i <= (per_unit ? link::kMaxFanHeaters : 0); ++i) {
+            const std::optional<std::size_t> at = link::entry_offset(*f, i);
+            if (!at || std::equal(before.begin() + *at, before.begin() + *at + f->size, m_image.begin() + *at))
+                continue;
+            m_log(std::string(name) + (per_unit ? "[" + std::to_string(i) + "]" : "") + " " + std::to_string(link::read_entry(m_image, *f, *at)));
+        }
+    }
 }
 
 void Board::reply_sent()

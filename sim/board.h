@@ -64,6 +64,7 @@ public:
 private:
     void apply_item(const ParameterItem& item);
     void report_printer_and_logger(const link::ImageBytes& before);
+    void report_setup(const link::ImageBytes& before);
     link::ImageBytes snapshot() const;
     bool write_state_file(const link::ImageBytes& snapshot, std::string* error) const;
 

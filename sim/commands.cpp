@@ -424,6 +424,10 @@ are no parameter are ignored and logged. Besides:
                        the byte is reported as sent.
   159..162             bit 7 of byte 159 (the knob push toggle) stays as the
                        knob left it and bit 6 is cleared.
+  157                  in schemes 4 and 5 also the 5 speed setpoint (byte 230).
+  3..7, 95..106, 156..158, 163, 206..209, 293
+                       the hardware, burner, metering and unload settings:
+                       each change logged ("max_unload_rate 85").
   9, 14, 19, 252       a batch timer reload: the running timer goes on from
                        the value sent.
 
@@ -453,6 +457,20 @@ What the dryer model does with the drying mode and moisture control settings:
                        the plenum setpoints go down a step; off it they come
                        back up a step at a time; off, all at once.
   293                  the cycled sampler: see sampler-fault.
+
+What it does with the hardware, burner and unload settings:
+  3, 7, 155            the fan/heaters that run; the length (or KV model) and
+                       the meter roll size switch set what 100 % unloads.
+  95..100, 101..106    each burner holds its plenum within the differential;
+                       ON / OFF burners (mode 1) go out where HI / LO and AUTO
+                       ones drop to low fire.
+  163, 206..209        the bushel calibration scales the count; the unload
+                       rate limits bound the variable (3) scheme's speed.
+  155..158, 187        schemes 1 and 2 running with the unload switch at
+                       UNLOAD 2 SPEED choose the running speed: 2 speed high
+                       while grain_temp_1 is at its setpoint, else low (off
+                       in ON / OFF operation, bit 6); 3 speed by mc_type
+                       (5 high, 6 low, 7 normal). UNLOAD 1 SPEED runs normal.
 )";
 }
 

@@ -220,5 +220,25 @@ TEST_F(BoardTest, ReplyIsTheImageAndItsCrc)
     EXPECT_TRUE(crc16_matches(r));
 }
 
+TEST_F(BoardTest, TheFiveSpeedNormalSpeedIsItsSetpointAndSetupChangesAreLogged)
+{
+    m_image[off::mc_scheme] = 0x84;
+    m_image[off::speed_offset] = 42;
+    apply({ item(off::meter_roll_med_speed, { 47 }) });
+    EXPECT_EQ(m_image[off::speed_offset], 47);
+    EXPECT_TRUE(logged("meter_roll_med_speed 47"));
+
+    m_image[off::mc_scheme] = 0x81;
+    apply({ item(off::meter_roll_med_speed, { 30 }) });
+    EXPECT_EQ(m_image[off::speed_offset], 47) << "only in the 5 speed schemes";
+
+    apply({ item(off::max_unload_rate, { 0, 85 }), item(link::per_unit_offset(off::burner_mode, 2), { 3 }) });
+    EXPECT_TRUE(logged("max_unload_rate 85"));
+    EXPECT_TRUE(logged("burner_mode[2] 3"));
+    const std::size_t lines = m_log.size();
+    apply({ item(off::max_unload_rate, { 0, 85 }) });
+    EXPECT_EQ(m_log.size(), lines) << "a value sent again is no change";
+}
+
 }
 }
