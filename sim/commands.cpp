@@ -459,8 +459,9 @@ What the dryer model does with the drying mode and moisture control settings:
   293                  the cycled sampler: see sampler-fault.
 
 What it does with the hardware, burner and unload settings:
-  3, 7, 155            the fan/heaters that run; the length (or KV model) and
-                       the meter roll size switch set what 100 % unloads.
+  3, 7                 the fan/heaters that run; the length (or KV model),
+                       with the meter roll size switch (byte 183 bit 1), sets
+                       what 100 % unloads.
   95..100, 101..106    each burner holds its plenum within the differential;
                        ON / OFF burners (mode 1) go out where HI / LO and AUTO
                        ones drop to low fire.
