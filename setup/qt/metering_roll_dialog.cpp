@@ -17,23 +17,23 @@ MeteringRollDialog::MeteringRollDialog(SetupContext services, QWidget* owner)
           services, owner)
     , m_model(services.link_state)
 {
-    add_group(M::kSpeedAdjustGroup, QStringLiteral("Speed Adjust"), { 400, 4, 212, 176 });
-    add_button(M::kIncreaseId, QStringLiteral("INCREASE"), { 410, 26, 192, 44 }, [this] { m_model.increase(); }, 16);
-    add_button(M::kDecreaseId, QStringLiteral("DECREASE"), { 410, 76, 192, 44 }, [this] { m_model.decrease(); }, 16);
-    add_button(M::kSelectId, QStringLiteral("SELECT"), { 410, 128, 192, 44 }, [this] { m_model.select(); }, 16);
+    add_group(M::kSpeedAdjustGroup, QStringLiteral("Speed Adjust"), { 410, 4, 204, 176 });
+    add_button(M::kIncreaseId, QStringLiteral("INCREASE"), { 420, 26, 184, 44 }, [this] { m_model.increase(); }, 16);
+    add_button(M::kDecreaseId, QStringLiteral("DECREASE"), { 420, 76, 184, 44 }, [this] { m_model.decrease(); }, 16);
+    add_button(M::kSelectId, QStringLiteral("SELECT"), { 420, 128, 184, 44 }, [this] { m_model.select(); }, 16);
 
-    add_button(M::kModeId, QString(), { 400, 188, 212, 70 }, [this] {
+    add_button(M::kModeId, QString(), { 410, 188, 204, 70 }, [this] {
         if (std::optional<Question> question = m_model.mode_button())
             ask(*question, [this](platform::PromptAnswer answer) { m_model.tracking_answered(answer); });
     }, 14);
-    add_indicator(M::kFirstIndicator, QString(), { 412, 264, 190, 22 }, 14);
-    add_indicator(M::kSecondIndicator, QString(), { 412, 290, 190, 22 }, 14);
+    add_indicator(M::kFirstIndicator, QString(), { 422, 264, 182, 22 }, 14);
+    add_indicator(M::kSecondIndicator, QString(), { 422, 290, 182, 22 }, 14);
 
-    add_button(M::kAcceptId, QStringLiteral("ACCEPT / EXIT"), { 400, 322, 212, 46 }, [this] {
+    add_button(M::kAcceptId, QStringLiteral("ACCEPT / EXIT"), { 410, 322, 204, 46 }, [this] {
         m_model.accept();
         done(Accepted);
     }, 18);
-    add_button(M::kCancelId, QStringLiteral("CANCEL / EXIT"), { 400, 374, 212, 46 }, [this] { done(Rejected); }, 18);
+    add_button(M::kCancelId, QStringLiteral("CANCEL / EXIT"), { 410, 374, 204, 46 }, [this] { done(Rejected); }, 18);
 }
 
 MeteringRollDialog::~MeteringRollDialog() { services().link_state.set_metering_roll_screen_open(false); }
