@@ -82,6 +82,12 @@ public:
     // A one-byte row requested as its reported byte with `bit` set or cleared.
     bool request_reported_with_bit(std::size_t row, int bit, bool set);
 
+    // A one-byte row requested with only the bits of `mask` replaced by
+    // those of `bits`. The other bits are the pending request's while the
+    // row is pending (a command on its way, such as the bushel counter
+    // clear, goes on), else the reported byte's.
+    bool request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits);
+
     // The bytes an editor starts from: the requested bytes while the row is
     // pending, so a change on its way is not overwritten by opening a screen;
     // else the reported bytes, which also become the requested ones so that
@@ -114,6 +120,8 @@ public:
 
     // Whether the metering speeds are set on the touch screen (else with the knob).
     bool speed_by_touch_screen() const;
+    // A change also ends the two knob block rows: each is confirmed under
+    // one of the settings only, and would stay pending for ever under the other.
     void set_speed_by_touch_screen(bool touch);
 
     // --- Either thread: single words, no lock -------------------------------
