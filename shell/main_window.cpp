@@ -1,8 +1,12 @@
 #include "shell/main_window.h"
 
+#include "platform/qt/asking.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
+#include "service/qt/release_info_dialog.h"
+#include "service/qt/system_info_dialog.h"
+#include "service/qt/time_date_dialog.h"
 #include "setup/qt/batch_drying_window.h"
 #include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
@@ -133,6 +137,7 @@ void MainWindow::create_windows()
         m_extended_setup_select->hide();
         show_selection_window(PanelWindowId::SetupSelection);
     });
+    m_extended_setup_select->set_button_action(setup::setup_button::set_time_date, [this] { open_time_date(); });
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -297,6 +302,7 @@ void MainWindow::repaint_views(link::ViewSet views)
             panel_window(t.window)->repaint_client();
     m_timer_select->repaint_panels(views);
     m_temp_select->repaint_panels(views);
+    m_extended_setup_select->follow_status(views);
 }
 
 void MainWindow::run_deferred_commands()
@@ -378,6 +384,26 @@ void MainWindow::update_setup_menu_buttons()
     // Its paint follows the drying mode with the Batches button.
     if (m_extended_setup_select->isVisible())
         m_extended_setup_select->repaint_client();
+}
+
+void MainWindow::repaint_system_information()
+{
+    if (m_system_information)
+        m_system_information->repaint_client();
+}
+
+void MainWindow::open_system_information()
+{
+    auto* dialog = new service::SystemInfoDialog(m_context.clock, this);
+    m_system_information = dialog;
+    ui::exec_owned(dialog);
+}
+
+void MainWindow::open_release_information() { ui::exec_owned(new service::ReleaseInfoDialog(this)); }
+
+void MainWindow::open_time_date()
+{
+    ui::exec_owned(new service::TimeDateDialog(m_context.clock, m_context.prompts, m_extended_setup_select));
 }
 
 bool MainWindow::batch_timers_visible() const { return panel_window(PanelWindowId::BatchDrying)->isVisible(); }

@@ -5,6 +5,7 @@
 #include "link/link_state.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
+#include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "platform/qt/asking.h"
@@ -12,6 +13,7 @@
 #include "shell/window_layout.h"
 #include "status/system_picture.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +26,9 @@ class PanelWindow;
 }
 namespace halcyr::warnings {
 class WarningWindow;
+}
+namespace halcyr::service {
+class SystemInfoDialog;
 }
 namespace halcyr::setup {
 class TimerSelectWindow;
@@ -41,7 +46,8 @@ struct ShellContext {
     link::Link& link;
     platform::Prompts& prompts;
     platform::PanelPaths& paths;
-    const platform::Clock& clock;
+    // The panel's clock, which Set Time / Date sets.
+    platform::PanelClock& clock;
     logging::PanelSettings& settings;
     // A new warning for the shutdown history.
     std::function<void(link::WarningPair)> record_warning;
@@ -90,6 +96,13 @@ public:
     ui::PanelWindow* panel_window(PanelWindowId id) const;
     PanelTimers& timers() { return m_timers; }
 
+    // The service screens: system information (repainted by the 1 s timer
+    // while open), software release information, and Set Time / Date over
+    // the extended setup menu. Each runs modally and returns when closed.
+    void open_system_information();
+    void open_release_information();
+    void open_time_date();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -116,6 +129,7 @@ private:
     void animate_system_picture() override;
     bool take_batch_unload_warning() override;
     void update_setup_menu_buttons() override;
+    void repaint_system_information() override;
     bool batch_timers_visible() const override;
     bool batch_button_held(int button_id) const override;
     platform::Asker& asker() override { return m_asking; }
@@ -134,6 +148,7 @@ private:
     setup::SetupSelectionWindow* m_setup_select = nullptr;
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
+    QPointer<service::SystemInfoDialog> m_system_information;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;

@@ -55,6 +55,7 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
         --m_chart_scroll_hold;
 
     m_host.update_setup_menu_buttons();
+    m_host.repaint_system_information();
 
     // While a reload question waits or is open the held buttons are not
     // counted, so keeping one held asks again two ticks after the answer.

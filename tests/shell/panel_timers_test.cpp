@@ -35,6 +35,7 @@ public:
     void animate_system_picture() override { calls.push_back("picture"); }
     bool take_batch_unload_warning() override { return std::exchange(unload_warning_due, false); }
     void update_setup_menu_buttons() override { calls.push_back("setup_buttons"); }
+    void repaint_system_information() override { calls.push_back("system_information"); }
     bool batch_timers_visible() const override { return batch_visible; }
     bool batch_button_held(int id) const override { return held.contains(id); }
     platform::Asker& asker() override { return questions; }
@@ -130,9 +131,10 @@ TEST_F(Timers, OneSecondTickOrder)
     timers.tick_1s({});
     host.clear();
     timers.tick_1s({});
-    // The chart, then the setup menu buttons, then the reload question,
-    // which is only posted: it is asked once the tick has returned.
-    EXPECT_EQ(host.calls, (std::vector<std::string> { "chart", "setup_buttons", "question_opening" }));
+    // The chart, the setup menu buttons, the system information, then the
+    // reload question, which is only posted: it is asked once the tick has
+    // returned.
+    EXPECT_EQ(host.calls, (std::vector<std::string> { "chart", "setup_buttons", "system_information", "question_opening" }));
     EXPECT_TRUE(host.scripted.asked().empty());
     EXPECT_EQ(host.questions.run_posted(), 1u);
     EXPECT_EQ(host.scripted.asked().size(), 1u);
