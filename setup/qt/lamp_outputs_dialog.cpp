@@ -13,12 +13,12 @@ namespace {
 
 // J1 on the left, J2 on the right: the output's name, then its boxes
 // under the column headings.
-constexpr int kColumnLeft[2] = { 12, 290 };
+constexpr int kColumnLeft[2] = { 10, 280 };
 constexpr int kHeadingTop = 8;
 constexpr int kRowTop = 32;
 constexpr int kRowHeight = 28;
-constexpr int kActivatedX = 146;
-constexpr int kShortedX = 222;
+constexpr int kActivatedX = 140;
+constexpr int kShortedX = 212;
 
 QLabel* add_text(QWidget* parent, const QString& text, const QRect& place, int weight)
 {
