@@ -104,6 +104,40 @@ bool LinkState::request_masked(std::size_t row, std::uint8_t mask, std::uint8_t 
     return link::request_change(m_data.params, row, value);
 }
 
+bool LinkState::request_changes(std::span<const RowBytes> changes)
+{
+    for (const RowBytes& c : changes) {
+        const ParameterRow* r = requested_row(c.row);
+        if (!r || c.count != r->count)
+            return false;
+    }
+    std::lock_guard lock(m_mutex);
+    for (const RowBytes& c : changes)
+        link::request_change(m_data.params, c.row, c.value());
+    return true;
+}
+
+RowBytes LinkState::requested_or_reported(std::size_t row) const
+{
+    RowBytes out { row, {}, 0 };
+    const ParameterRow* r = requested_row(row);
+    if (!r)
+        return out;
+    std::lock_guard lock(m_mutex);
+    const std::uint8_t* from
+        = m_data.params.pending[row] ? m_data.params.requested.data() + r->source_offset : m_data.live.data() + r->id;
+    out.count = r->count;
+    std::copy_n(from, r->count, out.bytes.begin());
+    return out;
+}
+
+RowBytes LinkState::begin_edit(std::size_t row)
+{
+    RowBytes out { row, {}, 0 };
+    out.count = static_cast<std::uint8_t>(begin_edit(row, out.bytes));
+    return out;
+}
+
 std::size_t LinkState::begin_edit(std::size_t row, std::span<std::uint8_t> out)
 {
     const ParameterRow* r = requested_row(row);

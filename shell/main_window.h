@@ -3,21 +3,28 @@
 #include "link/decoder.h"
 #include "link/link.h"
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "logging/panel_settings.h"
+#include "logging/view_selection.h"
 #include "platform/clock.h"
 #include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "platform/qt/asking.h"
+#include "platform/settings_store.h"
+#include "shell/data_dialogs.h"
+#include "shell/layout.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
 #include "status/system_picture.h"
+#include "warnings/history_store.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 namespace halcyr::ui {
@@ -29,6 +36,9 @@ class WarningWindow;
 }
 namespace halcyr::service {
 class SystemInfoDialog;
+}
+namespace halcyr::logging {
+class ViewSelectionWindow;
 }
 namespace halcyr::setup {
 class TimerSelectWindow;
@@ -49,8 +59,14 @@ struct ShellContext {
     // The panel's clock, which Set Time / Date sets.
     platform::PanelClock& clock;
     logging::PanelSettings& settings;
+    platform::SettingsStore& settings_store;
+    logging::DataLogger& data_logger;
+    warnings::HistoryStore& history;
     // A new warning for the shutdown history.
     std::function<void(link::WarningPair)> record_warning;
+    // Opens a folder in the desktop's file browser (the manuals); false
+    // when none could be started.
+    std::function<bool(const std::filesystem::path&)> open_folder;
 };
 
 // Main menu commands.
@@ -93,8 +109,13 @@ public:
     // Takes the result of a decode from the link thread (queued to this thread).
     void take_decode(const link::DecodeResult& result);
 
+    // The view selection window's switch: the home screen shows `view` at
+    // once, before the board's echo of the view bit re-lays it out.
+    void show_main_view(logging::MainView view);
+
     ui::PanelWindow* panel_window(PanelWindowId id) const;
     PanelTimers& timers() { return m_timers; }
+    DataDialogs& data_dialogs() { return m_data_dialogs; }
 
     // The service screens: system information (repainted by the 1 s timer
     // while open), software release information, and Set Time / Date over
@@ -115,6 +136,8 @@ private:
     void set_layout_follows_mode(bool follows);
     void update_misc_button();
     void repaint_views(link::ViewSet views);
+    void apply_layout(const HomeLayout& layout);
+    void connect_data_screens();
 
     // TimerHost
     void signal_poll() override;
@@ -135,6 +158,9 @@ private:
     platform::Asker& asker() override { return m_asking; }
     void reload_question_opening() override;
     void reload_question_closed() override;
+    void data_logs_ticked(const logging::DataLogTick& tick) override;
+    void history_exit_hold_tick() override;
+    void open_day_logger_setup() override;
 
     ShellContext& m_context;
     // The questions of the home screen, the timers' and the decoder's.
@@ -149,6 +175,8 @@ private:
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
     QPointer<service::SystemInfoDialog> m_system_information;
+    logging::ViewSelectionWindow* m_view_selection = nullptr;
+    DataDialogs m_data_dialogs;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;

@@ -5,9 +5,10 @@
 
 namespace halcyr::shell {
 
-PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host)
+PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host, logging::DataLogger* data_logger)
     : m_link(link)
     , m_host(host)
+    , m_data_logger(data_logger)
 {
 }
 
@@ -49,6 +50,21 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
     // Panel clock to the board, warning history hold-off, link watchdog.
     m_link.one_second_tick(now);
 
+    // The long-term log's 12-second cycle, `log write enable` and the
+    // sampling of the short-term and graph logs, from this second's copy of
+    // the live image; nothing is logged while the link is down.
+    if (m_data_logger) {
+        const logging::DataLogTick logs = m_data_logger->tick(m_link.live_image(), m_link.link_is_up());
+        m_host.data_logs_ticked(logs);
+        if (logs.ask_size_warning)
+            m_host.asker().post_ask(kLogSizeWarningKey,
+                { logging::DataLogger::kSizeWarningText, logging::DataLogger::kSizeWarningCaption, platform::PromptButtons::YesNo,
+                    platform::PromptIcon::Exclamation },
+                [this](platform::PromptAnswer answer) {
+                    if (answer == platform::PromptAnswer::Yes)
+                        m_host.open_day_logger_setup();
+                });
+    }
     m_host.repaint_status_chart();
 
     if (m_chart_scroll_hold > 0)
@@ -56,6 +72,8 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
 
     m_host.update_setup_menu_buttons();
     m_host.repaint_system_information();
+
+    m_host.history_exit_hold_tick();
 
     // While a reload question waits or is open the held buttons are not
     // counted, so keeping one held asks again two ticks after the answer.

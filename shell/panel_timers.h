@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "warnings/display_flags.h"
@@ -14,6 +15,7 @@ namespace halcyr::shell {
 // The keys of the questions the timers raise: one of each at a time.
 inline constexpr std::string_view kReloadQuestionKey = "reload timer";
 inline constexpr std::string_view kBatchUnloadWarningKey = "batch unload warning";
+inline constexpr std::string_view kLogSizeWarningKey = "data log size warning";
 
 // What the three periodic timers do to the windows; the main window does
 // it, tests record it.
@@ -52,6 +54,14 @@ public:
     // click, so letting go does not also open the timer editor.
     virtual void reload_question_opening() = 0;
     virtual void reload_question_closed() = 0;
+    // What the data logs did this second (DataLogger::tick): the windows
+    // that show them repaint.
+    virtual void data_logs_ticked(const logging::DataLogTick& tick) = 0;
+    // Yes to the size question: the day data logger setup, over the
+    // hardware setup menu; the one already open comes to the front.
+    virtual void open_day_logger_setup() = 0;
+    // The shutdown history dialog's exit hold counter, while it is open.
+    virtual void history_exit_hold_tick() = 0;
 };
 
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
@@ -63,7 +73,8 @@ public:
     static constexpr int kSecondMs = 1000;
     static constexpr int kFastMs = 100;
 
-    PanelTimers(link::LinkState& link, TimerHost& host);
+    // Without a data logger the 1 s timer logs nothing.
+    PanelTimers(link::LinkState& link, TimerHost& host, logging::DataLogger* data_logger = nullptr);
 
     void tick_175ms();
     void tick_1s(const platform::LocalTime& now);
@@ -88,6 +99,7 @@ private:
 
     link::LinkState& m_link;
     TimerHost& m_host;
+    logging::DataLogger* m_data_logger;
 
     unsigned m_blink_counter = 0;
     bool m_blink_on = false;

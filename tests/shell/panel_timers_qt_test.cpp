@@ -44,6 +44,9 @@ public:
     platform::Asker& asker() override { return m_asking; }
     void reload_question_opening() override { }
     void reload_question_closed() override { }
+    void data_logs_ticked(const logging::DataLogTick&) override { }
+    void open_day_logger_setup() override { }
+    void history_exit_hold_tick() override { }
 
     std::set<int> held;
 

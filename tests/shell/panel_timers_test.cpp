@@ -1,12 +1,17 @@
 #include "shell/panel_timers.h"
 
 #include "support/link_state_helpers.h"
+#include "support/manual_clock.h"
 #include "support/queued_asker.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 #include "setup/batch_timers.h"
 #include "support/link_state_access.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <set>
 #include <string>
@@ -15,6 +20,8 @@
 
 namespace halcyr::shell {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Records what the timers asked of the windows, one word per call.
 class RecordingHost final : public TimerHost {
@@ -42,10 +49,18 @@ public:
 
     void reload_question_opening() override { calls.push_back("question_opening"); }
     void reload_question_closed() override { calls.push_back("question_closed"); }
+    void data_logs_ticked(const logging::DataLogTick& tick) override
+    {
+        calls.push_back("data_logs");
+        ticks.push_back(tick);
+    }
+    void open_day_logger_setup() override { calls.push_back("day_logger_setup"); }
+    void history_exit_hold_tick() override { calls.push_back("history_exit_hold"); }
 
     bool batch_visible = false;
     bool unload_warning_due = false;
     std::set<int> held;
+    std::vector<logging::DataLogTick> ticks;
     halcyr::testing::ScriptedPrompts scripted;
     // The program's event loop, run by the test between ticks.
     halcyr::testing::QueuedAsker questions { scripted };
@@ -55,9 +70,13 @@ class Timers : public ::testing::Test {
 protected:
     void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
 
+    halcyr::testing::TempFolder root;
+    platform::PanelPaths paths { root.path() };
+    halcyr::testing::ManualClock clock;
+    logging::DataLogger logger { paths, clock, 5 };
     link::LinkState link;
     RecordingHost host;
-    PanelTimers timers { link, host };
+    PanelTimers timers { link, host, &logger };
 };
 
 TEST_F(Timers, PollGoesOutOnEverySecondTick)
@@ -131,14 +150,77 @@ TEST_F(Timers, OneSecondTickOrder)
     timers.tick_1s({});
     host.clear();
     timers.tick_1s({});
-    // The chart, the setup menu buttons, the system information, then the
-    // reload question, which is only posted: it is asked once the tick has
-    // returned.
-    EXPECT_EQ(host.calls, (std::vector<std::string> { "chart", "setup_buttons", "system_information", "question_opening" }));
+    // The data logs, the chart, the setup menu buttons, the system
+    // information, the history's exit hold counter, then the reload
+    // question, which is only posted: it is asked once the tick has returned.
+    EXPECT_EQ(host.calls, (std::vector<std::string> { "data_logs", "chart", "setup_buttons", "system_information", "history_exit_hold",
+                              "question_opening" }));
     EXPECT_TRUE(host.scripted.asked().empty());
     EXPECT_EQ(host.questions.run_posted(), 1u);
     EXPECT_EQ(host.scripted.asked().size(), 1u);
     EXPECT_EQ(host.calls.back(), "question_closed");
+}
+
+TEST_F(Timers, TheSecondLogsTheLiveCopyWhileTheLinkIsUpAndTheDryerUnloads)
+{
+    namespace off = link::offset;
+    halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
+        d.live[off::unload_flags_b] = 0x01;
+        d.live[off::data_logger_flags] = 0x01;
+        d.live[off::discharge_moisture] = 0;
+        d.live[off::discharge_moisture + 1] = 155;
+    });
+    halcyr::testing::lose_link(link);
+    for (int i = 0; i < 20; ++i) {
+        timers.tick_1s(clock.local_time());
+        clock.advance(1);
+    }
+    EXPECT_EQ(logger.short_term().record_count(), 0u) << "a frozen copy is not logged";
+    EXPECT_EQ(logger.graph().record_count(), 0u);
+    EXPECT_FALSE(logger.log_write_enable());
+
+    host.ticks.clear();
+    const platform::LocalTime first_good_second = clock.local_time();
+    for (int i = 0; i < 11; ++i) {
+        link.refresh_watchdog(); // a good reply each second
+        timers.tick_1s(clock.local_time());
+        clock.advance(1);
+    }
+    ASSERT_EQ(host.ticks.size(), 11u);
+    EXPECT_TRUE(host.ticks[0].short_term_appended) << "the first unloading second takes a sample";
+    EXPECT_TRUE(host.ticks[10].graph_appended) << "the graph's first record after ten seconds of unloading";
+    const logging::RollingLog::Records read = logger.short_term().read(8, 0);
+    ASSERT_EQ(read.records.size(), 1u);
+    logging::GrainTempCarry carry {};
+    const logging::SampleBytes expected = logging::sample_record(link.live_image(), first_good_second, carry);
+    EXPECT_EQ(read.records[0], expected);
+}
+
+TEST_F(Timers, TheLogSizeQuestionIsPostedOnceAndYesOpensTheLoggerSetup)
+{
+    namespace off = link::offset;
+    // Logging on, dryer unloading, the log at 71 percent.
+    halcyr::testing::with_link_lock(link, [](link::SharedLinkData& d) {
+        d.live[off::unload_flags_b] = 0x01;
+        d.live[off::data_logger_flags] = 0x01;
+    });
+    const fs::path file = root.path() / "Hard Disk" / "DataLog" / "LongTermDataLog.dat";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(logging::LongTermLog::kCapacity * 71 / 100, '\0');
+
+    for (int second = 0; second < 30; ++second) {
+        link.refresh_watchdog();
+        timers.tick_1s(clock.local_time());
+        clock.advance(1);
+        EXPECT_TRUE(host.scripted.asked().empty()) << "nothing is asked inside a tick";
+    }
+    EXPECT_EQ(host.questions.queued(), 1u) << "posted once, not every cycle";
+    host.scripted.then_answer(platform::PromptAnswer::Yes);
+    host.questions.run_posted();
+    ASSERT_EQ(host.scripted.asked().size(), 1u);
+    EXPECT_EQ(host.scripted.asked()[0].text, "Data Logger close to full.  Do you wish to open Data Logger \n Setup Window?");
+    EXPECT_EQ(host.scripted.asked()[0].caption, "DATA LOG FILE SIZE WARNING");
+    EXPECT_EQ(host.count("day_logger_setup"), 1);
 }
 
 TEST_F(Timers, ChartScrollHoldRunsDown)
