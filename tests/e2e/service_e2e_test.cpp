@@ -138,6 +138,31 @@ TEST_F(ServiceEndToEnd, SetTimeAndDateChangesTheClockThePanelSends)
     EXPECT_EQ(m_panel.command("prompt"), "ok none") << "nothing to report";
     EXPECT_TRUE(eventually([&] { return m_sim.command("clock").rfind("ok " + std::to_string(next) + "-", 0) == 0; }, 5s))
         << m_sim.command("clock");
+
+    // The panel's own screens show the time it keeps.
+    click(36980); // back to the hardware setup menu
+    click(34879); // and home
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("BUTTON_BAR_WINDOW"); }, 5s));
+    click(0x8804); // VIEW
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("VIEW_SELECTION_WINDOW"); }, 5s));
+    open(36904, "SYSTEM_INFORMATION_DIALOG");
+    const std::string texts = m_panel.texts("SYSTEM_INFORMATION_DIALOG");
+    EXPECT_NE(texts.find(", " + std::to_string(next) + "\""), std::string::npos) << texts;
+    EXPECT_NE(texts.find("\"VER: "), std::string::npos) << texts;
+    EXPECT_NE(texts.find("\"RAM MEMORY SIZE: "), std::string::npos) << texts;
+    click(1244);
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("SYSTEM_INFORMATION_DIALOG"); }, 5s));
+}
+
+TEST_F(ServiceEndToEnd, ViewSelectionOpensTheReleaseNotes)
+{
+    click(0x8804);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("VIEW_SELECTION_WINDOW"); }, 5s));
+    open(36995, "SOFTWARE_RELEASE_DIALOG");
+    EXPECT_FALSE(m_panel.window_visible("VIEW_SELECTION_WINDOW"));
+    EXPECT_NE(m_panel.texts("SOFTWARE_RELEASE_DIALOG").find("\"Version "), std::string::npos) << m_panel.texts("SOFTWARE_RELEASE_DIALOG");
+    click(1332);
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("SOFTWARE_RELEASE_DIALOG"); }, 5s));
 }
 
 }
