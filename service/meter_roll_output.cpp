@@ -6,17 +6,6 @@
 
 namespace halcyr::service {
 
-namespace {
-
-std::uint8_t load(link::LinkState& link, std::size_t row)
-{
-    std::array<std::uint8_t, 1> value {};
-    link.begin_edit(row, value);
-    return value[0];
-}
-
-}
-
 std::string output_percent_text(int raw)
 {
     char text[24];
@@ -33,8 +22,8 @@ std::string output_volts_text(int raw)
 
 MeterRollOutputSetup::MeterRollOutputSetup(link::LinkState& link)
     : m_link(link)
-    , m_opening_maximum(load(link, link::row::meter_roll_voltage_max))
-    , m_opening_minimum(load(link, link::row::meter_roll_voltage_min))
+    , m_opening_maximum(link.begin_edit(link::row::meter_roll_voltage_max).bytes[0])
+    , m_opening_minimum(link.begin_edit(link::row::meter_roll_voltage_min).bytes[0])
     , m_maximum(std::clamp<int>(m_opening_maximum, kMaximumOutput.lowest, kMaximumOutput.highest))
     , m_minimum(std::clamp<int>(m_opening_minimum, kMinimumOutput.lowest, kMinimumOutput.highest))
 {

@@ -153,13 +153,9 @@ bool air_switch_disabled_in_effect(const link::StatusImage& image) { return imag
 DiagnosticsEdit::DiagnosticsEdit(link::LinkState& link)
     : m_link(link)
 {
-    std::array<std::uint8_t, 1> byte {};
-    link.begin_edit(link::row::metering_options, byte);
-    m_metering_options = byte[0];
-    for (int n = 1; n <= link::kMaxFanHeaters; ++n) {
-        link.begin_edit(link::row::burner_mode(n), byte);
-        m_burner_modes[static_cast<std::size_t>(n - 1)] = byte[0];
-    }
+    m_metering_options = link.begin_edit(link::row::metering_options).bytes[0];
+    for (int n = 1; n <= link::kMaxFanHeaters; ++n)
+        m_burner_modes[static_cast<std::size_t>(n - 1)] = link.begin_edit(link::row::burner_mode(n)).bytes[0];
 }
 
 std::uint8_t DiagnosticsEdit::burner_mode_request(int fan_heater) const

@@ -38,7 +38,7 @@ public:
         { TimeField::Hour, 1150, 1210, 1211 },
         { TimeField::Minute, 1151, 1046, 1045 },
     } };
-    static constexpr QSize kSize { 600, 306 }; // the client area
+    static constexpr QSize kSize { 600, 282 }; // the client area
 
     TimeDateDialog(platform::PanelClock& clock, platform::Prompts& prompts, QWidget* owner);
 
