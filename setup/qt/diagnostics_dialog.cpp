@@ -41,13 +41,11 @@ void DiagnosticsDialog::create_controls()
         return b;
     };
     button(id::light_outputs, QStringLiteral("Check Light Outputs"), cell(kLeft, 0),
-        [this] { run_owned(new LampOutputsDialog(m_services.link_state, m_services.prompts, this), m_lamp_outputs); });
+        [this] { run_owned(new LampOutputsDialog(m_services.link_state, m_services.prompts, this), &m_lamp_outputs); });
     button(id::switch_wiring, QStringLiteral("Check Switch Wiring"), cell(kLeft, 1),
-        [this] { run_owned(new SwitchTestDialog(m_services.link_state, this), m_switch_test); });
-    button(id::meter_rolls, QStringLiteral("Setup Metering Rolls"), cell(kLeft, 2), [this] {
-        QPointer<service::MeterRollOutputDialog> open;
-        run_owned(new service::MeterRollOutputDialog(m_services.link_state, this), open);
-    });
+        [this] { run_owned(new SwitchTestDialog(m_services.link_state, this), &m_switch_test); });
+    button(id::meter_rolls, QStringLiteral("Setup Metering Rolls"), cell(kLeft, 2),
+        [this] { run_owned(new service::MeterRollOutputDialog(m_services.link_state, this)); });
     button(id::calibrate_moisture, QStringLiteral("Calibrate Moisture Sensors"), cell(kLeft, 3), [this] {
         if (m_calibrate)
             m_calibrate(this);
@@ -96,13 +94,15 @@ void DiagnosticsDialog::follow_status(link::ViewSet views)
 }
 
 template <typename Dialog>
-void DiagnosticsDialog::run_owned(Dialog* dialog, QPointer<Dialog>& open)
+void DiagnosticsDialog::run_owned(Dialog* dialog, QPointer<Dialog>* open)
 {
-    open = dialog;
-    ui::exec_owned(dialog);
+    if (open)
+        *open = dialog;
+    // Nothing comes back when this screen went away meanwhile: touch nothing.
+    if (!ui::exec_owned(dialog))
+        return;
     // The screens it opens may have sent changes this one shows.
-    if (isVisible())
-        refresh();
+    refresh();
 }
 
 }

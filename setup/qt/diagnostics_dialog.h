@@ -40,8 +40,9 @@ private:
     void create_controls();
     // Runs the refresh and shows its result.
     void refresh();
+    // Runs a screen this one owns; `open` follows it while it is open.
     template <typename Dialog>
-    void run_owned(Dialog* dialog, QPointer<Dialog>& open);
+    void run_owned(Dialog* dialog, QPointer<Dialog>* open = nullptr);
 
     SetupContext m_services;
     DiagnosticsEdit m_edit;
