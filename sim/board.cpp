@@ -21,6 +21,7 @@ constexpr std::size_t kClockSize = link::kParameterRows[link::row::panel_clock].
 constexpr std::uint8_t kPrintSummary = 0x20;    // byte 219
 constexpr std::uint8_t kPrinterDisabled = 0x40; // byte 217
 constexpr std::uint8_t kLoggerOn = 0x01;        // byte 289
+constexpr std::uint8_t kMeteringSensorOff = 0x20; // byte 49
 // Replies that still show a print request before the board clears it.
 constexpr int kPrintReplies = 1;
 constexpr std::uint8_t kRestoreSettings = 0x01; // byte 266
@@ -228,11 +229,14 @@ void Board::apply_air_switch_testing()
     }
 }
 
-// One line for each printer or data logger setting the panel changed, so a
-// run shows what the screens sent.
+// One line for each printer, data logger or metering roll sensor setting
+// the panel changed, so a run shows what the screens sent.
 void Board::report_printer_and_logger(const link::ImageBytes& before)
 {
     auto changed = [&](std::size_t at, std::uint8_t mask) { return ((before[at] ^ m_image[at]) & mask) != 0; };
+    if (changed(off::metering_options, kMeteringSensorOff))
+        m_log(m_image[off::metering_options] & kMeteringSensorOff ? "metering roll sensor failure shutdown off"
+                                                                  : "metering roll sensor failure shutdown on");
     if (changed(off::data_logger_flags, kLoggerOn))
         m_log(m_image[off::data_logger_flags] & kLoggerOn ? "data logger on" : "data logger off");
     if (changed(off::printer_options + 1, kPrinterDisabled))

@@ -415,6 +415,8 @@ are no parameter are ignored and logged. Besides:
                        running rolls at the maximum output (byte 236), 2 at
                        the minimum (byte 237), 0 ends it (each change logged).
                        The byte is reported as sent.
+  49                   bit 5 turns the metering roll sensor failure shutdown
+                       off (speed and bushels per hour then read 0); logged.
   236, 237             the metering roll outputs at maximum and minimum speed,
                        kept within 165..255 and 0..64 (changes logged).
   101..106             bit 2 of an installed fan/heater's burner mode disables

@@ -193,6 +193,14 @@ TEST_F(BoardTest, MeteringRollOutputTestIsTold)
                           "metering roll output test: driving the minimum, 12.5 %", "metering roll output test ended" }));
 }
 
+TEST_F(BoardTest, TheMeteringRollSensorSwitchIsTold)
+{
+    apply({ item(off::metering_options, { 0x30 }) });
+    apply({ item(off::metering_options, { 0x10 }) });
+    apply({ item(off::metering_options, { 0x00 }) }); // the reverse option alone
+    EXPECT_EQ(m_log, (std::vector<std::string> { "metering roll sensor failure shutdown off", "metering roll sensor failure shutdown on" }));
+}
+
 TEST_F(BoardTest, AirSwitchTestingFollowsTheInstalledBurnerModes)
 {
     constexpr std::size_t kInEffect = 118; // fan/heater 1's flags, bit 5
