@@ -10,7 +10,6 @@ namespace {
 
 
 constexpr std::size_t kPackLimit = 100;
-constexpr std::uint8_t kUserSettingsCommandBits = 0x03;
 
 }
 
@@ -63,6 +62,8 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
         ++out.item_count;
         if (r.one_shot())
             out.one_shots_packed[i] = true;
+        if (i == row::user_settings)
+            out.user_settings_packed = true;
     }
     frame[1] = static_cast<std::uint8_t>(out.item_count);
     out.length = length + 2;
@@ -73,13 +74,11 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
 
 void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 {
-    for (std::size_t i = 0; i < kParameterRowCount; ++i) {
-        if (!request.one_shots_packed[i])
-            continue;
-        state.pending[i] = 0;
-        if (i == row::user_settings)
-            state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
-    }
+    for (std::size_t i = 0; i < kParameterRowCount; ++i)
+        if (request.one_shots_packed[i])
+            state.pending[i] = 0;
+    if (request.user_settings_packed)
+        state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
 }
 
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live)
