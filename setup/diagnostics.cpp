@@ -18,10 +18,24 @@ constexpr int kDisabledInEffectBit = 5;
 
 constexpr const char* kAirSwitchCaption = " AIRSWITCH TESTING - DIAGNOSTIC PURPOSES ONLY!";
 
-bool yes(platform::Prompts& prompts, const char* text, const char* caption, PromptIcon icon)
-{
-    return prompts.ask(text, caption, PromptButtons::YesNoCancel, icon) == PromptAnswer::Yes;
-}
+Question yes_no_cancel(const char* text, const char* caption, PromptIcon icon) { return { text, caption, PromptButtons::YesNoCancel, icon }; }
+
+// Chosen by whether the speeds are set on the touch screen.
+const Confirmation kSpeedInput {
+    yes_no_cancel("Do you wish to set metering speed using knob on \t\t\t\t\t\t\t\t\t\tlocated on front panel?",
+        " SET METERING SPEED VIA KNOB (ENCODER)?", PromptIcon::Question),
+    yes_no_cancel("Do you wish to set metering speed using touch screen?  Selecting \t\t\t\t\t\t\t\t\t\tyes will disable meterin roll "
+                  "speed adjust knob on panel.",
+        " SET METERING SPEED VIA DISPLAY?", PromptIcon::Question),
+};
+
+// Chosen by the reported bit 5 of metering_options (the shutdown is off).
+const Confirmation kMeteringSensor {
+    yes_no_cancel("Do you wish to ENABLE the unload metering sensor?", " ENABLE METERING ROLLS SENSOR?", PromptIcon::Question),
+    yes_no_cancel("Do you wish to DISABLE the unload metering sensor failure shutdown?\t\t\t\t\t\t\t\tRPM / BPH measurements will "
+                  "always read as zero.",
+        " DISABLE THE METERING ROLLS SENSOR?", PromptIcon::Question),
+};
 
 std::uint8_t with_bit(std::uint8_t byte, int bit, bool set)
 {
@@ -193,66 +207,65 @@ void DiagnosticsEdit::set_metering_sensor_disabled(bool disabled)
     m_link.request_change(link::row::metering_options, std::array<std::uint8_t, 1> { m_metering_options });
 }
 
-void press_air_switch_testing(DiagnosticsEdit& edit, platform::Prompts& prompts)
+void press_air_switch_testing(DiagnosticsEdit& edit, const Ask& ask)
 {
     const link::StatusImage image = edit.link().live_image();
     if (air_switch_testing_disabled(image)) {
-        if (yes(prompts, "Do you wish to ENABLE airswitch testing?", kAirSwitchCaption, PromptIcon::Question))
-            edit.set_air_switch_testing_disabled(false);
+        ask(yes_no_cancel("Do you wish to ENABLE airswitch testing?", kAirSwitchCaption, PromptIcon::Question), [&edit](PromptAnswer a) {
+            if (confirmed(a))
+                edit.set_air_switch_testing_disabled(false);
+        });
         return;
     }
     if (airflow_test_time_out(image)) {
-        prompts.ask("You must recycle power to enable the Disable Airswitch option.", kAirSwitchCaption, PromptButtons::Ok,
-            PromptIcon::Exclamation);
+        ask({ "You must recycle power to enable the Disable Airswitch option.", kAirSwitchCaption, PromptButtons::Ok, PromptIcon::Exclamation },
+            {});
         return;
     }
-    if (yes(prompts, "Do you wish to DISABLE airswitch testing?", kAirSwitchCaption, PromptIcon::Exclamation)
-        && yes(prompts, "Pressing YES will DISABLE all airswitch testing!  Proceed?", " AIRSWITCH TESTING DISABLE CONFIRMATION",
-            PromptIcon::Exclamation))
-        edit.set_air_switch_testing_disabled(true);
+    // Two Yes answers, one after the other.
+    ask(yes_no_cancel("Do you wish to DISABLE airswitch testing?", kAirSwitchCaption, PromptIcon::Exclamation), [&edit, ask](PromptAnswer a) {
+        if (!confirmed(a))
+            return;
+        ask(yes_no_cancel("Pressing YES will DISABLE all airswitch testing!  Proceed?", " AIRSWITCH TESTING DISABLE CONFIRMATION",
+                PromptIcon::Exclamation),
+            [&edit](PromptAnswer second) {
+                if (confirmed(second))
+                    edit.set_air_switch_testing_disabled(true);
+            });
+    });
 }
 
-void press_speed_by_touch_screen(link::LinkState& link, platform::Prompts& prompts)
+void press_speed_by_touch_screen(link::LinkState& link, const Ask& ask)
 {
-    if (link.speed_by_touch_screen()) {
-        if (yes(prompts, "Do you wish to set metering speed using knob on \t\t\t\t\t\t\t\t\t\tlocated on front panel?",
-                " SET METERING SPEED VIA KNOB (ENCODER)?", PromptIcon::Question))
-            link.set_speed_by_touch_screen(false);
-        return;
-    }
-    if (yes(prompts,
-            "Do you wish to set metering speed using touch screen?  Selecting \t\t\t\t\t\t\t\t\t\tyes will disable meterin roll speed "
-            "adjust knob on panel.",
-            " SET METERING SPEED VIA DISPLAY?", PromptIcon::Question))
-        link.set_speed_by_touch_screen(true);
+    const bool touch = link.speed_by_touch_screen();
+    ask(kSpeedInput.question(touch), [&link, touch](PromptAnswer a) {
+        if (confirmed(a))
+            link.set_speed_by_touch_screen(!touch);
+    });
 }
 
-void press_metering_sensor(DiagnosticsEdit& edit, platform::Prompts& prompts)
+void press_metering_sensor(DiagnosticsEdit& edit, const Ask& ask)
 {
     const bool disabled = edit.link().live_image().bit(link::offset::metering_options, kMeteringSensorBit);
-    if (disabled) {
-        if (yes(prompts, "Do you wish to ENABLE the unload metering sensor?", " ENABLE METERING ROLLS SENSOR?", PromptIcon::Question))
-            edit.set_metering_sensor_disabled(false);
-        return;
-    }
-    if (yes(prompts,
-            "Do you wish to DISABLE the unload metering sensor failure shutdown?\t\t\t\t\t\t\t\tRPM / BPH measurements will always "
-            "read as zero.",
-            " DISABLE THE METERING ROLLS SENSOR?", PromptIcon::Question))
-        edit.set_metering_sensor_disabled(true);
+    ask(kMeteringSensor.question(disabled), [&edit, disabled](PromptAnswer a) {
+        if (confirmed(a))
+            edit.set_metering_sensor_disabled(!disabled);
+    });
 }
 
-void show_diagnostics_help(platform::Prompts& prompts)
+Question diagnostics_help()
 {
-    prompts.ask("Each Button is described below\nCHECK LIGHT OUTPUTS - Allows operation of \neach panel light to be tested.\n"
-                "CHECK SWITCH WIRING - Allows operation of \neach panel switch to be tested.\nDISABLE AIRSWITCH - Allows airswitch to be \n"
-                "bypassed while test firing the dryer.\nSETUP METERING ROLLS - Allows setup of the metering roll drive board.\n"
-                "SET MR SPEED VIA SCREEN - If metering dial \nfails this selection allows metering roll \nsetpoint to be changed via "
-                "touch screen. \nDISABLE METERING ROLL SENSOR - Pressing this\nbutton will allow user to disable the metering \n"
-                "roll sensor failed warning. This can be done\nuntil a new sensor is acquired.\nCALIBRATE MOISTURE SENSORS - This will "
-                "bring\nup the moisture calibration screen, allowing\neach moisture sensor to be calibratted\n",
-        "EXIT - Exits this screen", PromptButtons::OkCancel, PromptIcon::None);
+    return help_question("Each Button is described below\nCHECK LIGHT OUTPUTS - Allows operation of \neach panel light to be tested.\n"
+                         "CHECK SWITCH WIRING - Allows operation of \neach panel switch to be tested.\nDISABLE AIRSWITCH - Allows airswitch "
+                         "to be \nbypassed while test firing the dryer.\nSETUP METERING ROLLS - Allows setup of the metering roll drive board.\n"
+                         "SET MR SPEED VIA SCREEN - If metering dial \nfails this selection allows metering roll \nsetpoint to be changed via "
+                         "touch screen. \nDISABLE METERING ROLL SENSOR - Pressing this\nbutton will allow user to disable the metering \n"
+                         "roll sensor failed warning. This can be done\nuntil a new sensor is acquired.\nCALIBRATE MOISTURE SENSORS - This "
+                         "will bring\nup the moisture calibration screen, allowing\neach moisture sensor to be calibratted\n",
+        "EXIT - Exits this screen");
 }
+
+Question lamp_outputs_help() { return { kLampOutputsHelpText, kLampOutputsHelpCaption, PromptButtons::Ok, PromptIcon::Information }; }
 
 std::span<const LampOutput, 16> lamp_outputs() { return kLampOutputs; }
 

@@ -3,9 +3,11 @@
 #include "link/link_state.h"
 #include "link/status_image.h"
 #include "platform/prompts.h"
+#include "setup/confirmation.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -77,12 +79,16 @@ private:
     std::uint8_t m_metering_options = 0;
 };
 
+// How the screen asks: the question, then what its answer does. The dialog
+// posts the question and hands the answer on once the box has closed.
+using Ask = std::function<void(const Question&, std::function<void(platform::PromptAnswer)>)>;
+
 // The three switches of the screen, each behind its questions. Only Yes
 // answers change anything.
-void press_air_switch_testing(DiagnosticsEdit& edit, platform::Prompts& prompts);
-void press_speed_by_touch_screen(link::LinkState& link, platform::Prompts& prompts);
-void press_metering_sensor(DiagnosticsEdit& edit, platform::Prompts& prompts);
-void show_diagnostics_help(platform::Prompts& prompts);
+void press_air_switch_testing(DiagnosticsEdit& edit, const Ask& ask);
+void press_speed_by_touch_screen(link::LinkState& link, const Ask& ask);
+void press_metering_sensor(DiagnosticsEdit& edit, const Ask& ask);
+Question diagnostics_help();
 
 // One read-only box of the lamp outputs or switch test screen: marked while
 // its bit of the status image is set.
@@ -121,6 +127,7 @@ namespace switch_test_control {
 constexpr int exit = 1126;
 }
 
+Question lamp_outputs_help();
 inline constexpr const char* kLampOutputsHelpText = "If the \u201Cactivated\u201D box is checked, then the\nsystem has recently been run.  If the \n\u201Cshorted\u201D box is checked, then the wiring \nfor the associated device is incorrect. \nPlease check the lights wiring.\n";
 inline constexpr const char* kLampOutputsHelpCaption = "Diagnostics/ Check light outputs Help";
 

@@ -384,7 +384,6 @@ void MainWindow::repaint_views(link::ViewSet views)
             panel_window(t.window)->repaint_client();
     m_timer_select->repaint_panels(views);
     m_temp_select->repaint_panels(views);
-    m_extended_setup_select->follow_status(views);
     m_setup_session.repaint(views);
 }
 

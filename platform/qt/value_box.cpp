@@ -12,12 +12,15 @@ QLabel* add_value_box(QWidget* parent, int id, const QRect& geometry, int font_h
     box->setGeometry(geometry);
     box->setFont(gfx::panel_font({ font_height, 700 }));
     box->setAlignment(alignment);
+    box->setFocusPolicy(Qt::NoFocus);
     box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setLineWidth(2);
     box->setAutoFillBackground(true);
+    // Black on white while enabled, grey when the screen disables it.
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
     box->setPalette(palette);
     box->setTextInteractionFlags(Qt::NoTextInteraction);
     return box;

@@ -1,11 +1,7 @@
 #include "setup/qt/lamp_outputs_dialog.h"
 
-#include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/diagnostics.h"
-
-#include <QLabel>
-#include <QPushButton>
 
 namespace halcyr::setup {
 
@@ -20,62 +16,41 @@ constexpr int kRowHeight = 28;
 constexpr int kActivatedX = 140;
 constexpr int kShortedX = 212;
 
-QLabel* add_text(QWidget* parent, const QString& text, const QRect& place, int weight)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setFont(gfx::panel_font({ 14, weight }));
-    return label;
-}
+QString text(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 }
 
-LampOutputsDialog::LampOutputsDialog(link::LinkState& link, platform::Prompts& prompts, QWidget* owner)
-    : PanelDialog({ QStringLiteral("LAMP_OUTPUTS_DIALOG"), kDialogId, QStringLiteral("Display I/O Switch Light Outputs - 28"), kSize,
-                      { .shift_right = 20 } },
-          owner)
-    , m_link(link)
-    , m_prompts(prompts)
+LampOutputsDialog::LampOutputsDialog(SetupContext services, QWidget* owner)
+    : SetupDialog({ { QStringLiteral("LAMP_OUTPUTS_DIALOG"), kDialogId, QStringLiteral("Display I/O Switch Light Outputs - 28"), kSize,
+                        { .shift_right = 20 } },
+                      link::View::LampOutputs },
+          services, owner)
 {
     for (int column = 0; column < 2; ++column) {
         const int left = kColumnLeft[column];
-        add_text(client(), column == 0 ? QStringLiteral("OUTPUT J1") : QStringLiteral("OUTPUT J2"), { left, kHeadingTop, 130, 20 }, 700);
-        add_text(client(), QStringLiteral("ACTIVATED"), { left + kActivatedX - 22, kHeadingTop, 80, 20 }, 700);
-        add_text(client(), QStringLiteral("SHORTED"), { left + kShortedX - 14, kHeadingTop, 80, 20 }, 700);
+        add_label(column == 0 ? QStringLiteral("OUTPUT J1") : QStringLiteral("OUTPUT J2"), { left, kHeadingTop, 130, 20 }, 14);
+        add_label(QStringLiteral("ACTIVATED"), { left + kActivatedX - 22, kHeadingTop, 80, 20 }, 14);
+        add_label(QStringLiteral("SHORTED"), { left + kShortedX - 14, kHeadingTop, 70, 20 }, 14);
     }
     const auto outputs = lamp_outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const LampOutput& o = outputs[i];
         const int left = kColumnLeft[i / 8];
         const int top = kRowTop + static_cast<int>(i % 8) * kRowHeight;
-        add_text(client(), QString::fromLatin1(o.name.data(), static_cast<qsizetype>(o.name.size())), { left, top, 140, kRowHeight }, 400);
-        auto box = [&](const StatusBox& b, int x) {
-            auto* indicator = new ui::Indicator(b.control_id, ui::Indicator::Shape::Check, QString(), client());
-            indicator->setGeometry(left + x, top + (kRowHeight - 16) / 2, 16, 16);
-            indicator->setToolTip(QString::fromLatin1(b.label.data(), static_cast<qsizetype>(b.label.size())));
-            return indicator;
-        };
-        m_boxes[2 * i] = box(o.activated, kActivatedX);
-        m_boxes[2 * i + 1] = box(o.shorted, kShortedX);
+        add_label(text(o.name), { left, top, 130, kRowHeight }, 14)->setFont(gfx::panel_font({ 14, 400 }));
+        for (const auto& [box, x] : { std::pair { o.activated, kActivatedX }, std::pair { o.shorted, kShortedX } })
+            add_indicator_box(box.control_id, QString(), { left + x, top + (kRowHeight - 16) / 2, 16, 16 })->setToolTip(text(box.label));
     }
-
-    QPushButton* help = ui::add_dialog_button(client(), lamp_outputs_control::help, QStringLiteral("HELP"), { 130, 274, 130, 46 }, 18);
-    connect(help, &QPushButton::clicked, this, [this] {
-        m_prompts.ask(kLampOutputsHelpText, kLampOutputsHelpCaption, platform::PromptButtons::Ok, platform::PromptIcon::Information);
-    });
-    QPushButton* exit = ui::add_dialog_button(client(), lamp_outputs_control::exit, QStringLiteral("EXIT"), { 300, 274, 130, 46 }, 18);
-    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-
-    follow_status();
+    add_button(lamp_outputs_control::help, QStringLiteral("HELP"), { 130, 274, 130, 46 }, [this] { ask(lamp_outputs_help()); }, 18);
+    add_button(lamp_outputs_control::exit, QStringLiteral("EXIT"), { 300, 274, 130, 46 }, [this] { done(Accepted); }, 18);
 }
 
-void LampOutputsDialog::follow_status()
+void LampOutputsDialog::refresh_states(ControlStates& states)
 {
-    const link::StatusImage image = m_link.live_image();
-    const auto outputs = lamp_outputs();
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        m_boxes[2 * i]->set_marked(outputs[i].activated.marked(image));
-        m_boxes[2 * i + 1]->set_marked(outputs[i].shorted.marked(image));
+    const link::StatusImage image = services().link_state.live_image();
+    for (const LampOutput& o : lamp_outputs()) {
+        states.check(o.activated.control_id, o.activated.marked(image));
+        states.check(o.shorted.control_id, o.shorted.marked(image));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "setup/qt/setup_menu_windows.h"
 
 #include "platform/qt/controls.h"
-#include "platform/qt/asking.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/qt/diagnostics_dialog.h"
 #include "setup/qt/drying_mode_select_dialog.h"
@@ -144,12 +143,7 @@ void ExtendedSetupSelectionWindow::create_controls()
     // that come with the later setup screens; until then they do nothing.
     // Printer Setup, Data Logger Setup and Set Time/Date do what the main
     // window sets.
-    on_click(this, sb::diagnostics, this, [this] {
-        auto* dialog = new DiagnosticsDialog(m_services, this);
-        dialog->set_calibrate_action(m_calibrate_moisture);
-        m_diagnostics = dialog;
-        ui::exec_owned(dialog);
-    });
+    on_click(this, sb::diagnostics, this, [this] { ui::exec_owned(new DiagnosticsDialog(m_services, this)); });
     on_click(this, sb::sampler_cycle_rate, this, [this] { ui::exec_owned(new SamplerSetupDialog(m_services, this)); });
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
@@ -170,12 +164,6 @@ void ExtendedSetupSelectionWindow::set_button_action(int id, std::function<void(
 }
 
 void ExtendedSetupSelectionWindow::update_buttons(const link::StatusImage& image) { show_buttons(this, setup_menu_visibility(image)); }
-
-void ExtendedSetupSelectionWindow::follow_status(link::ViewSet views)
-{
-    if (m_diagnostics)
-        m_diagnostics->follow_status(views);
-}
 
 void ExtendedSetupSelectionWindow::paint_client(gfx::Canvas&)
 {

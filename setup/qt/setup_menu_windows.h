@@ -1,17 +1,12 @@
 #pragma once
 
-#include "link/views.h"
 #include "platform/qt/panel_window.h"
 #include "setup/qt/setup_dialog.h"
 #include "setup/setup_menu.h"
 
-#include <QPointer>
-
 #include <functional>
 
 namespace halcyr::setup {
-
-class DiagnosticsDialog;
 
 // SETUP_SELECTION_WINDOW: the hardware setup menu. Its Exit leaves the setup
 // menus for the home screen; Extended Setup swaps to the extended menu.
@@ -51,12 +46,6 @@ public:
     // The 1 s timer's rules for this menu's buttons.
     void update_buttons(const link::StatusImage& image);
 
-    // A decode's views, for the open diagnostics screen and the test
-    // screens it opened.
-    void follow_status(link::ViewSet views);
-    // What Calibrate Moisture Sensors of the diagnostics screen opens.
-    void set_calibrate_moisture_action(std::function<void(QWidget* owner)> action) { m_calibrate_moisture = std::move(action); }
-
 protected:
     void paint_client(gfx::Canvas& canvas) override;
 
@@ -65,8 +54,6 @@ private:
 
     SetupContext m_services;
     std::function<void()> m_exit;
-    std::function<void(QWidget*)> m_calibrate_moisture;
-    QPointer<DiagnosticsDialog> m_diagnostics;
 };
 
 // USER SETTINGS (dialog 479): save the dryer's settings or restore the saved

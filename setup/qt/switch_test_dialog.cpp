@@ -1,9 +1,6 @@
 #include "setup/qt/switch_test_dialog.h"
 
-#include "platform/qt/controls.h"
 #include "setup/diagnostics.h"
-
-#include <QPushButton>
 
 namespace halcyr::setup {
 
@@ -23,36 +20,30 @@ QPoint group_origin(std::size_t group)
 
 }
 
-SwitchTestDialog::SwitchTestDialog(link::LinkState& link, QWidget* owner)
-    : PanelDialog({ QStringLiteral("SWITCH_TEST_DIALOG"), kDialogId, QStringLiteral("Display I/O Switch Test - 31"), kSize,
-                      { .shift_right = 40 } },
-          owner)
-    , m_link(link)
+SwitchTestDialog::SwitchTestDialog(SetupContext services, QWidget* owner)
+    : SetupDialog({ { QStringLiteral("SWITCH_TEST_DIALOG"), kDialogId, QStringLiteral("Display I/O Switch Test - 31"), kSize,
+                        { .shift_right = 40 } },
+                      link::View::SwitchTest },
+          services, owner)
 {
     const auto groups = switch_groups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const QPoint origin = group_origin(g);
         for (std::size_t i = 0; i < groups[g].boxes.size(); ++i) {
             const StatusBox& b = groups[g].boxes[i];
-            auto* box = new ui::Indicator(b.control_id, ui::Indicator::Shape::Check,
-                QString::fromLatin1(b.label.data(), static_cast<qsizetype>(b.label.size())), client(), 13);
-            box->setGeometry(origin.x() + 6, origin.y() + kTitleHeight + static_cast<int>(i) * kRowHeight, kColumnWidth - 16, kRowHeight);
-            m_boxes.push_back(box);
+            add_indicator_box(b.control_id, QString::fromLatin1(b.label.data(), static_cast<qsizetype>(b.label.size())),
+                { origin.x() + 6, origin.y() + kTitleHeight + static_cast<int>(i) * kRowHeight, kColumnWidth - 16, kRowHeight });
         }
     }
-    QPushButton* exit = ui::add_dialog_button(client(), switch_test_control::exit, QStringLiteral("EXIT"), { 235, 360, 130, 44 }, 18);
-    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-
-    follow_status();
+    add_button(switch_test_control::exit, QStringLiteral("EXIT"), { 235, 360, 130, 44 }, [this] { done(Accepted); }, 18);
 }
 
-void SwitchTestDialog::follow_status()
+void SwitchTestDialog::refresh_states(ControlStates& states)
 {
-    const link::StatusImage image = m_link.live_image();
-    std::size_t n = 0;
+    const link::StatusImage image = services().link_state.live_image();
     for (const SwitchGroup& group : switch_groups())
         for (const StatusBox& b : group.boxes)
-            m_boxes[n++]->set_marked(b.marked(image));
+            states.check(b.control_id, b.marked(image));
 }
 
 void SwitchTestDialog::paint_client(gfx::Canvas& canvas, QPainter&)

@@ -2,7 +2,6 @@
 // the 640 x 480 screen with every control and its text inside, and does
 // what its buttons say.
 
-#include "service/qt/meter_roll_output_dialog.h"
 #include "service/qt/release_info_dialog.h"
 #include "service/qt/system_info_dialog.h"
 #include "service/qt/time_date_dialog.h"
@@ -10,7 +9,6 @@
 #include "platform/qt/controls.h"
 #include "service/system_info.h"
 #include "support/dialog_checks.h"
-#include "support/link_state_access.h"
 #include "support/manual_clock.h"
 #include "support/qt_app.h"
 #include "support/scripted_prompts.h"
@@ -19,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include <functional>
@@ -60,7 +57,6 @@ TEST_F(ServiceDialogsTest, EachLiesWholeOnTheScreen)
     halcyr::testing::ManualSystemTime machine({ 2024, 9, 30, 22, 59, 0 });
     platform::PanelClock clock(machine, nullptr, platform::PanelClock::SetMode::OffsetOnly);
     halcyr::testing::ScriptedPrompts prompts;
-    link::LinkState link;
     {
         TimeDateDialog d(clock, prompts, m_main.get());
         halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Set Time / Date - 18"));
@@ -72,10 +68,6 @@ TEST_F(ServiceDialogsTest, EachLiesWholeOnTheScreen)
     {
         ReleaseInfoDialog d(m_main.get());
         halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Software Release Information - 30"));
-    }
-    {
-        MeterRollOutputDialog d(link, m_main.get());
-        halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Meter Rolls Output Voltage Setup - 27"));
     }
 }
 
@@ -193,58 +185,6 @@ TEST_F(ServiceDialogsTest, ReleaseNotesFitTheirArea)
     d.show();
     d.grab();
     EXPECT_EQ(static_cast<std::size_t>(d.drawn_texts().size()), lines.size() + 1);
-}
-
-// Whichever way the meter rolls dialog is left, the test output ends;
-// CANCEL and the ways that count as it also send back a changed limit.
-TEST_F(ServiceDialogsTest, MeterRollsEveryWayOutEndsTheTestOutput)
-{
-    struct Case {
-        const char* what;
-        std::function<void(MeterRollOutputDialog&)> leave;
-        std::uint8_t maximum_after;
-    };
-    const Case cases[] = {
-        { "ACCEPT", [this](MeterRollOutputDialog& d) { click(d, MeterRollOutputDialog::kAcceptId); }, 191 },
-        { "CANCEL", [this](MeterRollOutputDialog& d) { click(d, MeterRollOutputDialog::kCancelId); }, 190 },
-        { "Escape",
-            [](MeterRollOutputDialog& d) {
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(&d, &escape);
-            },
-            190 },
-        { "the close box", [](MeterRollOutputDialog& d) { d.close(); }, 190 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        link::LinkState link;
-        halcyr::testing::with_link_lock(link, [](link::SharedLinkData& data) {
-            data.live[link::offset::meter_roll_voltage_limits] = 190;
-            data.live[link::offset::meter_roll_voltage_limits + 1] = 32;
-        });
-        auto requested = [&](std::size_t at) { return halcyr::testing::with_link_lock(link, [&](link::SharedLinkData& data) { return data.params.requested[at]; }); };
-        MeterRollOutputDialog d(link, m_main.get());
-        d.show();
-        click(d, MeterRollOutputDialog::kMaximumUpId);
-        EXPECT_EQ(text_of(d, MeterRollOutputDialog::kMaximumPercentId), "74.90 %");
-        EXPECT_EQ(text_of(d, MeterRollOutputDialog::kMaximumVoltsId), "~7.5 V");
-        EXPECT_EQ(text_of(d, MeterRollOutputDialog::kMinimumPercentId), "12.55 %");
-        EXPECT_EQ(requested(link::offset::counter_commands), 1) << "the rolls run at the maximum being set";
-        c.leave(d);
-        EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(requested(link::offset::counter_commands), 0);
-        EXPECT_TRUE(link.pending(link::row::counter_commands));
-        EXPECT_EQ(requested(link::offset::meter_roll_voltage_limits), c.maximum_after);
-    }
-
-    // Its owner closing under it ends the test as well.
-    link::LinkState link;
-    auto* d = new MeterRollOutputDialog(link, m_main.get());
-    d->show();
-    click(*d, MeterRollOutputDialog::kMinimumUpId);
-    EXPECT_EQ(halcyr::testing::with_link_lock(link, [](link::SharedLinkData& data) { return data.params.requested[link::offset::counter_commands]; }), 2);
-    delete d;
-    EXPECT_EQ(halcyr::testing::with_link_lock(link, [](link::SharedLinkData& data) { return data.params.requested[link::offset::counter_commands]; }), 0);
 }
 
 }

@@ -1,9 +1,11 @@
 // The diagnostics screens on the screen: every box of the lamp outputs and
 // switch test screens follows its own byte and bit and no touch changes it;
-// the diagnostics screen shows the air switch state the dryer reports.
+// the diagnostics screen shows the air switch state the dryer reports; the
+// meter rolls screen ends its output test whichever way it is left.
 
 #include "setup/qt/diagnostics_dialog.h"
 #include "setup/qt/lamp_outputs_dialog.h"
+#include "setup/qt/meter_roll_output_dialog.h"
 #include "setup/qt/switch_test_dialog.h"
 
 #include "link_fixture.h"
@@ -12,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -94,7 +100,7 @@ protected:
             SCOPED_TRACE(::testing::Message() << "box " << e.id << " byte " << e.offset << " bit " << int { e.bit });
             clear();
             set_live(e.offset, { static_cast<std::uint8_t>(1u << e.bit) });
-            dialog.follow_status();
+            dialog.refresh();
             auto* box = qobject_cast<ui::Indicator*>(ui::find_control(&dialog, e.id));
             ASSERT_NE(box, nullptr);
             if (*e.label) {
@@ -105,7 +111,7 @@ protected:
         }
         for (std::size_t at : bytes)
             set_live(at, { 0xFF });
-        dialog.follow_status();
+        dialog.refresh();
         for (ui::Indicator* b : boxes(dialog))
             EXPECT_TRUE(b->marked()) << ui::control_id(b);
     }
@@ -124,35 +130,40 @@ protected:
         }
     }
 
-    SetupContext services() { return { m_link, m_prompts }; }
+    SetupContext services() { return { m_link, m_prompts, &m_session }; }
+    void click(QWidget& dialog, int id) { qobject_cast<QAbstractButton*>(ui::find_control(&dialog, id))->click(); }
+    QString text_of(QWidget& dialog, int id) { return qobject_cast<QLabel*>(ui::find_control(&dialog, id))->text(); }
+    std::uint8_t requested_byte(std::size_t at) { return requested(at, 1)[0]; }
 
+    SetupSession m_session;
     std::unique_ptr<QWidget> m_main;
 };
 
 TEST_F(DiagnosticsDialogs, EveryLampBoxFollowsItsByteAndBit)
 {
-    LampOutputsDialog dialog(m_link, m_prompts, m_main.get());
+    LampOutputsDialog dialog(services(), m_main.get());
     dialog.show();
     check_boxes_follow(dialog, kLampBoxes, { 177, 178, 239, 240 });
 }
 
 TEST_F(DiagnosticsDialogs, EverySwitchBoxFollowsItsByteAndBit)
 {
-    SwitchTestDialog dialog(m_link, m_main.get());
+    SwitchTestDialog dialog(services(), m_main.get());
     dialog.show();
     check_boxes_follow(dialog, kSwitchBoxes, { 179, 180, 181, 182, 183, 225 });
 }
 
 TEST_F(DiagnosticsDialogs, ATouchDoesNotChangeABox)
 {
-    SwitchTestDialog dialog(m_link, m_main.get());
+    SwitchTestDialog dialog(services(), m_main.get());
     dialog.show();
     auto* stop = qobject_cast<ui::Indicator*>(ui::find_control(&dialog, 1067));
     ASSERT_NE(stop, nullptr);
     touch(*stop);
     EXPECT_FALSE(stop->marked());
     set_live(179, { 0x01 });
-    dialog.follow_status();
+    m_session.repaint({ link::View::SwitchTest });
+    EXPECT_TRUE(stop->marked()) << "the decoder's repaint of the switch test";
     touch(*stop);
     EXPECT_TRUE(stop->marked());
 }
@@ -164,12 +175,16 @@ TEST_F(DiagnosticsDialogs, EachLiesWholeOnTheScreen)
         halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("System Diagnostics - 14"));
     }
     {
-        LampOutputsDialog d(m_link, m_prompts, m_main.get());
+        LampOutputsDialog d(services(), m_main.get());
         halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Display I/O Switch Light Outputs - 28"));
     }
     {
-        SwitchTestDialog d(m_link, m_main.get());
+        SwitchTestDialog d(services(), m_main.get());
         halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Display I/O Switch Test - 31"));
+    }
+    {
+        MeterRollOutputDialog d(services(), m_main.get());
+        halcyr::testing::check_dialog_on_screen(d, m_main->geometry(), QStringLiteral("Meter Rolls Output Voltage Setup - 27"));
     }
 }
 
@@ -187,17 +202,24 @@ TEST_F(DiagnosticsDialogs, AirSwitchStateFollowsTheDecoder)
     EXPECT_FALSE(indicator->marked());
 
     set_live(105, { 0x04 }); // fan/heater 2
-    dialog.follow_status({ link::View::SwitchTest });
+    m_session.repaint({ link::View::SwitchTest });
     EXPECT_FALSE(indicator->marked()) << "not the screen's view";
-    dialog.follow_status({ link::View::Diagnostics });
+    m_session.repaint({ link::View::Diagnostics });
     EXPECT_EQ(button->text(), "ENABLE Testing");
     EXPECT_TRUE(indicator->marked());
 
-    // ENABLE, answered Yes: fan/heaters 1 and 2 are sent with bit 2 clear.
+    // ENABLE, answered Yes: asked once the click has returned; fan/heaters 1
+    // and 2 are sent with bit 2 clear.
     m_prompts.then_answer(platform::PromptAnswer::Yes);
     button->click();
+    EXPECT_TRUE(m_prompts.asked().empty()) << "posted, not asked inside the click";
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_link.pending(link::row::burner_mode(2)); }));
+    EXPECT_EQ(m_prompts.asked().at(0).text, "Do you wish to ENABLE airswitch testing?");
     EXPECT_EQ(requested(105, 2), (std::vector<std::uint8_t> { 0x00, 0x00 }));
-    EXPECT_TRUE(m_link.pending(link::row::burner_mode(2)));
+    EXPECT_EQ(button->text(), "ENABLE Testing") << "the dryer has not taken it yet";
+    set_live(105, { 0x00 });
+    m_session.repaint({ link::View::Diagnostics });
+    EXPECT_EQ(button->text(), "DISABLE Testing");
 
     qobject_cast<QPushButton*>(ui::find_control(&dialog, diagnostics_control::exit))->click();
     EXPECT_FALSE(dialog.isVisible());
@@ -205,13 +227,96 @@ TEST_F(DiagnosticsDialogs, AirSwitchStateFollowsTheDecoder)
 
 TEST_F(DiagnosticsDialogs, LampHelp)
 {
-    LampOutputsDialog dialog(m_link, m_prompts, m_main.get());
+    LampOutputsDialog dialog(services(), m_main.get());
     dialog.show();
     m_prompts.then_answer(platform::PromptAnswer::Ok);
     qobject_cast<QPushButton*>(ui::find_control(&dialog, lamp_outputs_control::help))->click();
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return !m_prompts.asked().empty(); }));
     EXPECT_EQ(m_prompts.asked()[0].caption, "Diagnostics/ Check light outputs Help");
     EXPECT_TRUE(m_prompts.asked()[0].text.starts_with("If the \u201Cactivated\u201D box is checked"));
+}
+
+// Whichever way the meter rolls screen is left, the test output ends;
+// CANCEL and the ways that count as it also send back a changed limit.
+TEST_F(DiagnosticsDialogs, MeterRollsEveryWayOutEndsTheTestOutput)
+{
+    using D = MeterRollOutputDialog;
+    struct Case {
+        const char* what;
+        std::function<void(D&)> leave;
+        std::uint8_t maximum_after;
+    };
+    const Case cases[] = {
+        { "ACCEPT", [this](D& d) { click(d, D::kAcceptId); }, 191 },
+        { "CANCEL", [this](D& d) { click(d, D::kCancelId); }, 190 },
+        { "Escape",
+            [](D& d) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&d, &escape);
+            },
+            190 },
+        { "the close box", [](D& d) { d.close(); }, 190 },
+    };
+    constexpr std::size_t kMax = link::offset::meter_roll_voltage_limits;
+    constexpr std::size_t kCommands = link::offset::counter_commands;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_live(kMax, { 190, 32 });
+        m_link.reset_request_to_reported(link::row::meter_roll_voltage_max);
+        D d(services(), m_main.get());
+        d.show();
+        click(d, D::kMaximumUpId);
+        EXPECT_EQ(text_of(d, D::kMaximumPercentId), "74.90 %");
+        EXPECT_EQ(text_of(d, D::kMaximumVoltsId), "~7.5 V");
+        EXPECT_EQ(text_of(d, D::kMinimumPercentId), "12.55 %");
+        EXPECT_EQ(text_of(d, D::kMinimumVoltsId), "~1.3 V");
+        EXPECT_EQ(requested_byte(kCommands), 1) << "the rolls run at the maximum being set";
+        c.leave(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(requested_byte(kCommands), 0);
+        EXPECT_TRUE(m_link.pending(link::row::counter_commands));
+        EXPECT_EQ(requested_byte(kMax), c.maximum_after);
+    }
+
+    // Its owner going away under it ends the test as well.
+    auto* d = new D(services(), m_main.get());
+    d->show();
+    click(*d, D::kMinimumUpId);
+    EXPECT_EQ(requested_byte(kCommands), 2);
+    delete d;
+    EXPECT_EQ(requested_byte(kCommands), 0);
+}
+
+// The screens the diagnostics screen opens are its own, and run over it.
+TEST_F(DiagnosticsDialogs, ItsButtonsOpenTheirScreens)
+{
+    DiagnosticsDialog dialog(services(), m_main.get());
+    dialog.show();
+    const struct {
+        int button;
+        const char* opens;
+    } buttons[] = {
+        { diagnostics_control::light_outputs, "LAMP_OUTPUTS_DIALOG" },
+        { diagnostics_control::switch_wiring, "SWITCH_TEST_DIALOG" },
+        { diagnostics_control::meter_rolls, "METER_ROLLS_OUTPUT_DIALOG" },
+        { diagnostics_control::calibrate_moisture, "MOISTURE_CALIBRATION_DIALOG" },
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.opens);
+        QWidget* opened = nullptr;
+        halcyr::testing::Script script;
+        script.when([&] { return QApplication::activeModalWidget() != &dialog && QApplication::activeModalWidget() != nullptr; },
+            [&] {
+                opened = QApplication::activeModalWidget();
+                EXPECT_EQ(opened->objectName(), b.opens);
+                EXPECT_EQ(opened->parentWidget(), &dialog);
+                opened->close();
+            });
+        QTimer::singleShot(0, &dialog, [&] { click(dialog, b.button); });
+        EXPECT_TRUE(script.run());
+        EXPECT_NE(opened, nullptr);
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 }

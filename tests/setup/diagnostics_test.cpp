@@ -20,6 +20,16 @@ class Diagnostics : public testing::LinkFixture {
 protected:
     // Fan/heater index 2: three fan/heaters.
     void SetUp() override { set_live(off::fan_heater_index, { 2 }); }
+    // Each question answered at once from the script, as a dialog hands on
+    // the answer once its box has closed.
+    Ask ask()
+    {
+        return [this](const Question& q, std::function<void(PromptAnswer)> then) {
+            const PromptAnswer a = m_prompts.ask(q.text, q.caption, q.buttons, q.icon);
+            if (then)
+                then(a);
+        };
+    }
     void answer(std::initializer_list<PromptAnswer> answers)
     {
         for (PromptAnswer a : answers)
@@ -41,7 +51,7 @@ TEST_F(Diagnostics, DisablingTestingOnThreeFanHeatersSendsTheirBurnerModesOnly)
     set_live(off::burner_mode, { 0x03, 0x03, 0x03, 0x00, 0x01, 0x03 });
     DiagnosticsEdit edit(m_link);
     answer({ PromptAnswer::Yes, PromptAnswer::Yes });
-    press_air_switch_testing(edit, m_prompts);
+    press_air_switch_testing(edit, ask());
 
     ASSERT_EQ(m_prompts.asked().size(), 2u);
     EXPECT_EQ(m_prompts.asked()[0].text, "Do you wish to DISABLE airswitch testing?");
@@ -65,7 +75,7 @@ TEST_F(Diagnostics, AnythingButTwoYesesLeavesTestingOn)
         DiagnosticsEdit edit(m_link);
         for (PromptAnswer a : script)
             m_prompts.then_answer(a);
-        press_air_switch_testing(edit, m_prompts);
+        press_air_switch_testing(edit, ask());
         EXPECT_TRUE(pending_rows().empty());
         EXPECT_EQ(m_prompts.unused_answers(), 0u);
     }
@@ -77,7 +87,7 @@ TEST_F(Diagnostics, EnablingAsksOnceAndClearsBitTwoOfTheInstalledOnes)
     for (PromptAnswer a : { PromptAnswer::No, PromptAnswer::Yes }) {
         DiagnosticsEdit edit(m_link);
         answer({ a });
-        press_air_switch_testing(edit, m_prompts);
+        press_air_switch_testing(edit, ask());
         EXPECT_EQ(m_prompts.asked().back().text, "Do you wish to ENABLE airswitch testing?");
         EXPECT_EQ(m_prompts.asked().back().icon, platform::PromptIcon::Question);
     }
@@ -90,7 +100,7 @@ TEST_F(Diagnostics, OnceTheAirflowTestTimeIsOutDisablingIsRefused)
     set_live(kAirflowFlags, { 0x08 });
     DiagnosticsEdit edit(m_link);
     answer({ PromptAnswer::Ok });
-    press_air_switch_testing(edit, m_prompts);
+    press_air_switch_testing(edit, ask());
     ASSERT_EQ(m_prompts.asked().size(), 1u);
     EXPECT_EQ(m_prompts.asked()[0].text, "You must recycle power to enable the Disable Airswitch option.");
     EXPECT_EQ(m_prompts.asked()[0].buttons, platform::PromptButtons::Ok);
@@ -157,7 +167,7 @@ TEST_F(Diagnostics, OpeningKeepsAChangeOnItsWay)
     ASSERT_TRUE(m_link.request_change(link::row::burner_mode(1), Bytes { 0x01 }));
     DiagnosticsEdit edit(m_link);
     answer({ PromptAnswer::Yes, PromptAnswer::Yes });
-    press_air_switch_testing(edit, m_prompts);
+    press_air_switch_testing(edit, ask());
     EXPECT_EQ(requested(off::burner_mode + 5, 1), Bytes { 0x05 });
 }
 
@@ -179,7 +189,7 @@ TEST_F(Diagnostics, SpeedInputSwitch)
         SCOPED_TRACE(c.caption);
         m_link.set_speed_by_touch_screen(c.touch_before);
         answer({ c.answer });
-        press_speed_by_touch_screen(m_link, m_prompts);
+        press_speed_by_touch_screen(m_link, ask());
         EXPECT_EQ(m_prompts.asked().back().caption, c.caption);
         EXPECT_NE(m_prompts.asked().back().text.find("\t\t\t\t\t\t\t\t\t\t"), std::string::npos) << "the tabs are part of the text";
         EXPECT_EQ(m_link.speed_by_touch_screen(), c.touch_after);
@@ -202,9 +212,9 @@ TEST_F(Diagnostics, MeteringSensorSwitchChangesBitFiveOnly)
         set_live(off::metering_options, { c.reported });
         DiagnosticsEdit edit(m_link);
         answer({ PromptAnswer::No, PromptAnswer::Yes });
-        press_metering_sensor(edit, m_prompts);
+        press_metering_sensor(edit, ask());
         EXPECT_FALSE(m_link.pending(link::row::metering_options)) << "No changes nothing";
-        press_metering_sensor(edit, m_prompts);
+        press_metering_sensor(edit, ask());
         EXPECT_EQ(m_prompts.asked().back().caption, c.caption);
         EXPECT_EQ(requested(off::metering_options, 1), Bytes { c.requested });
         EXPECT_TRUE(m_link.pending(link::row::metering_options));
@@ -213,15 +223,13 @@ TEST_F(Diagnostics, MeteringSensorSwitchChangesBitFiveOnly)
     }
 }
 
-TEST_F(Diagnostics, HelpIsShownWithOkAndCancel)
+TEST(DiagnosticsHelp, IsShownWithOkAndCancel)
 {
-    answer({ PromptAnswer::Cancel });
-    show_diagnostics_help(m_prompts);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].caption, "EXIT - Exits this screen");
-    EXPECT_TRUE(m_prompts.asked()[0].text.starts_with("Each Button is described below\nCHECK LIGHT OUTPUTS"));
-    EXPECT_EQ(m_prompts.asked()[0].buttons, platform::PromptButtons::OkCancel);
-    EXPECT_TRUE(pending_rows().empty());
+    const Question help = diagnostics_help();
+    EXPECT_EQ(help.caption, "EXIT - Exits this screen");
+    EXPECT_TRUE(help.text.starts_with("Each Button is described below\nCHECK LIGHT OUTPUTS"));
+    EXPECT_TRUE(help.text.ends_with("each moisture sensor to be calibratted\n"));
+    EXPECT_EQ(help.buttons, platform::PromptButtons::OkCancel);
 }
 
 }

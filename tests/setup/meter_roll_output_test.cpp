@@ -1,4 +1,4 @@
-#include "service/meter_roll_output.h"
+#include "setup/meter_roll_output.h"
 
 #include "support/link_state_access.h"
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace halcyr::service {
+namespace halcyr::setup {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

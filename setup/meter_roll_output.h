@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// Meter rolls output voltage setup (dialog 252): the metering roll drive's
+// Meter rolls output voltage setup (dialog 252), opened from the system
+// diagnostics: the metering roll drive's
 // output at maximum and at minimum speed, trimmed while the rolls run. Each
 // step sends the new value and tells the dryer to drive the rolls at it
 // (the test output of counter_commands); every way out ends the test.
-namespace halcyr::service {
+namespace halcyr::setup {
 
 struct OutputRange {
     int lowest;

@@ -1,10 +1,10 @@
-#include "service/meter_roll_output.h"
+#include "setup/meter_roll_output.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-namespace halcyr::service {
+namespace halcyr::setup {
 
 std::string output_percent_text(int raw)
 {

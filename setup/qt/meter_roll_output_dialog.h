@@ -1,18 +1,15 @@
 #pragma once
 
-#include "link/link_state.h"
-#include "platform/qt/panel_dialog.h"
-#include "service/meter_roll_output.h"
+#include "setup/meter_roll_output.h"
+#include "setup/qt/setup_dialog.h"
 
-#include <QLabel>
+namespace halcyr::setup {
 
-namespace halcyr::service {
-
-// Meter rolls output voltage setup (dialog 252). Every way out (ACCEPT,
-// CANCEL, Escape, the close box, the owner going away) goes through done()
-// or the destructor, and each ends the test output: the rolls are never
-// left driven at a test output.
-class MeterRollOutputDialog final : public ui::PanelDialog {
+// Meter rolls output voltage setup (dialog 252). Its exit rule ends the
+// test output whichever way it is left (ACCEPT, CANCEL, Escape, the close
+// box, its owner closing it), and so does its destruction with an owner
+// that goes away: the rolls are never left driven at a test output.
+class MeterRollOutputDialog final : public SetupDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 252;
@@ -29,25 +26,18 @@ public:
     static constexpr int kCancelId = 1220;
     static constexpr QSize kSize { 520, 282 }; // the client area
 
-    MeterRollOutputDialog(link::LinkState& link, QWidget* owner);
+    MeterRollOutputDialog(SetupContext services, QWidget* owner);
     ~MeterRollOutputDialog() override;
 
     const MeterRollOutputSetup& setup() const { return m_setup; }
 
-    void done(int result) override;
-
 protected:
+    void refresh_states(ControlStates& states) override;
+    void exit_rule(int result) override;
     void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
 
 private:
-    void create_controls();
-    void show_values();
-
     MeterRollOutputSetup m_setup;
-    QLabel* m_minimum_percent = nullptr;
-    QLabel* m_minimum_volts = nullptr;
-    QLabel* m_maximum_percent = nullptr;
-    QLabel* m_maximum_volts = nullptr;
 };
 
 }
