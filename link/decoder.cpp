@@ -45,7 +45,9 @@ struct Span {
 // Every byte that the panel copies, in offset order, with the views that
 // show it. Bytes not listed are not interpreted and never copied.
 constexpr Span s_spans[] = {
-    { 3, 1, Cut::Whole, { V::CustomView } },
+    // The diagnostics screen counts only the installed fan/heaters' burner
+    // modes, and reads the air switch flags of bytes 118 and 148.
+    { 3, 1, Cut::Whole, { V::CustomView, V::Diagnostics } },
     { 4, 4, Cut::Bytes, {} },
     { 8, 1, Cut::Whole, { V::BatchDrying, V::SetupSelection }, Effect::DryingMode },
     { 9, 2, Cut::Whole, { V::BatchDrying }, Effect::ReloadTimer },
@@ -82,8 +84,10 @@ constexpr Span s_spans[] = {
     { 93, 2, Cut::Whole, {} },
     { 95, 6, Cut::Bytes, {} },
     { 101, 6, Cut::Bytes, { V::Diagnostics } },
-    { 113, 6, Cut::Bytes, { V::RightStatusBar } },
-    { 125, 24, Cut::Plenums1, { V::CustomView } },
+    { 113, 5, Cut::Bytes, { V::RightStatusBar } },
+    { 118, 1, Cut::Whole, { V::RightStatusBar, V::Diagnostics } },
+    { 125, 23, Cut::Plenums1, { V::CustomView } },
+    { 148, 1, Cut::Whole, { V::CustomView, V::Diagnostics } }, // plenum 1, always there
     { 149, 2, Cut::Whole, { V::GrainTempSetpointChild } },
     { 151, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
     { 153, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
@@ -98,7 +102,8 @@ constexpr Span s_spans[] = {
     { 172, 1, Cut::Whole, { V::RightStatusBar, V::AverageValues } },
     { 173, 2, Cut::Whole, {} },
     { 175, 2, Cut::Whole, {} },
-    { 177, 2, Cut::Bytes, { V::SwitchTest } },
+    // The shorted outputs are shown beside the activated ones.
+    { 177, 2, Cut::Bytes, { V::LampOutputs } },
     { 179, 1, Cut::Whole, { V::SwitchTest, V::OutOfGrainChild, V::MiscButton }, Effect::Switches },
     { 180, 4, Cut::Bytes, { V::SwitchTest } },
     { 184, 1, Cut::Whole, {} },

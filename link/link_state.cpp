@@ -103,6 +103,17 @@ bool LinkState::request_reported_with_bit(std::size_t row, int bit, bool set)
     return link::request_change(m_data.params, row, value);
 }
 
+bool LinkState::request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r || r->count != 1)
+        return false;
+    std::lock_guard lock(m_mutex);
+    const std::uint8_t base = m_data.params.pending[row] ? m_data.params.requested[r->source_offset] : m_data.live[r->id];
+    const std::array<std::uint8_t, 1> value { static_cast<std::uint8_t>((base & ~mask) | (bits & mask)) };
+    return link::request_change(m_data.params, row, value);
+}
+
 bool LinkState::request_changes(std::span<const RowBytes> changes)
 {
     for (const RowBytes& c : changes) {
@@ -276,7 +287,12 @@ bool LinkState::speed_by_touch_screen() const
 void LinkState::set_speed_by_touch_screen(bool touch)
 {
     std::lock_guard lock(m_mutex);
-    m_data.params.speed_by_touch_screen = touch ? 1 : 0;
+    const std::uint8_t value = touch ? 1 : 0;
+    if (m_data.params.speed_by_touch_screen == value)
+        return;
+    m_data.params.speed_by_touch_screen = value;
+    m_data.params.pending[row::knob_block_knob] = 0;
+    m_data.params.pending[row::knob_block_screen] = 0;
 }
 
 void LinkState::link_watchdog_tick()

@@ -95,6 +95,12 @@ public:
     // A one-byte row requested as its reported byte with `bit` set or cleared.
     bool request_reported_with_bit(std::size_t row, int bit, bool set);
 
+    // A one-byte row requested with only the bits of `mask` replaced by
+    // those of `bits`. The other bits are the pending request's while the
+    // row is pending (a command on its way, such as the bushel counter
+    // clear, goes on), else the reported byte's.
+    bool request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits);
+
     // Several rows requested in one hold, so that they all go out in the
     // same request frame (a print request with the settings it prints by).
     // False, and nothing requested, when any row or byte count is wrong.
@@ -154,6 +160,8 @@ public:
 
     // Whether the metering speeds are set on the touch screen (else with the knob).
     bool speed_by_touch_screen() const;
+    // A change also ends the two knob block rows: each is confirmed under
+    // one of the settings only, and would stay pending for ever under the other.
     void set_speed_by_touch_screen(bool touch);
 
     // --- Either thread: single words, no lock -------------------------------

@@ -178,6 +178,13 @@ inline constexpr std::size_t metering_options = row_of("metering_options");
 inline constexpr std::size_t panel_clock = row_of("panel_clock");
 inline constexpr std::size_t plenum_1_setpoint = row_of("plenum_1_setpoint");
 inline constexpr std::size_t knob_state = row_of("knob_state");
+// The burner mode row of fan/heater n (1..6, clamped): fan/heater 6 comes first.
+inline constexpr std::size_t burner_mode_6 = row_of("burner_mode_6");
+constexpr std::size_t burner_mode(int n)
+{
+    return burner_mode_6 + static_cast<std::size_t>(kMaxFanHeaters - (n < 1 ? 1 : n > kMaxFanHeaters ? kMaxFanHeaters : n));
+}
+static_assert(kParameterRows[burner_mode(1)].name == "burner_mode_1" && kParameterRows[burner_mode(6)].name == "burner_mode_6");
 inline constexpr std::size_t meter_roll_high_speed = row_of("meter_roll_high_speed");
 inline constexpr std::size_t meter_roll_med_speed = row_of("meter_roll_med_speed");
 inline constexpr std::size_t meter_roll_low_speed = row_of("meter_roll_low_speed");
@@ -190,6 +197,8 @@ inline constexpr std::size_t mc_options = row_of("mc_options");
 inline constexpr std::size_t printer_options = row_of("printer_options");
 inline constexpr std::size_t printer_commands = row_of("printer_commands");
 inline constexpr std::size_t counter_commands = row_of("counter_commands");
+inline constexpr std::size_t meter_roll_voltage_max = row_of("meter_roll_voltage_max");
+inline constexpr std::size_t meter_roll_voltage_min = row_of("meter_roll_voltage_min");
 inline constexpr std::size_t user_settings = row_of("user_settings");
 inline constexpr std::size_t max_drying_time = row_of("max_drying_time");
 inline constexpr std::size_t plenum_temp_manager = row_of("plenum_temp_manager");

@@ -1,10 +1,14 @@
 #include "shell/main_window.h"
 
+#include "platform/qt/asking.h"
 #include "logging/qt/graph_window.h"
 #include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
+#include "service/qt/release_info_dialog.h"
+#include "service/qt/system_info_dialog.h"
+#include "service/qt/time_date_dialog.h"
 #include "setup/qt/batch_drying_window.h"
 #include "setup/qt/defaults_switch_dialog.h"
 #include "setup/qt/metering_roll_dialog.h"
@@ -149,6 +153,7 @@ void MainWindow::create_windows()
         m_extended_setup_select->hide();
         show_selection_window(PanelWindowId::SetupSelection);
     });
+    m_extended_setup_select->set_button_action(setup::setup_button::set_time_date, [this] { open_time_date(); });
     connect_data_screens();
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
@@ -176,6 +181,8 @@ void MainWindow::connect_data_screens()
         [this](logging::MainView view) { show_main_view(view); },
         [this] { m_data_dialogs.open_history(this); },
         m_context.open_folder,
+        [this] { open_system_information(); },
+        [this] { open_release_information(); },
     });
     m_extended_setup_select->set_button_action(setup::setup_button::printer_setup,
         [this] { m_data_dialogs.open_printer_setup(m_extended_setup_select); });
@@ -470,6 +477,26 @@ void MainWindow::update_setup_menu_buttons()
     // Its paint follows the drying mode with the Batches button.
     if (m_extended_setup_select->isVisible())
         m_extended_setup_select->repaint_client();
+}
+
+void MainWindow::repaint_system_information()
+{
+    if (m_system_information)
+        m_system_information->repaint_client();
+}
+
+void MainWindow::open_system_information()
+{
+    auto* dialog = new service::SystemInfoDialog(m_context.clock, this);
+    m_system_information = dialog;
+    ui::exec_owned(dialog);
+}
+
+void MainWindow::open_release_information() { ui::exec_owned(new service::ReleaseInfoDialog(this)); }
+
+void MainWindow::open_time_date()
+{
+    ui::exec_owned(new service::TimeDateDialog(m_context.clock, m_context.prompts, m_extended_setup_select));
 }
 
 bool MainWindow::batch_timers_visible() const { return panel_window(PanelWindowId::BatchDrying)->isVisible(); }

@@ -421,7 +421,18 @@ are no parameter are ignored and logged. Besides:
                        neither bit is kept. Before any save, a restore brings
                        back the settings the simulator started with.
   238                  bit 3 zeroes total_bushels and holds it at 0 while set;
-                       the byte is reported as sent.
+                       bits 0-1 are the meter rolls output test: 1 drives the
+                       running rolls at the maximum output (byte 236), 2 at
+                       the minimum (byte 237), 0 ends it (each change logged).
+                       The byte is reported as sent.
+  49                   bit 5 turns the metering roll sensor failure shutdown
+                       off (speed and bushels per hour then read 0); logged.
+  236, 237             the metering roll outputs at maximum and minimum speed,
+                       kept within 165..255 and 0..64 (changes logged).
+  101..106             bit 2 of an installed fan/heater's burner mode disables
+                       air switch testing: byte 118 bit 5 reports it in effect,
+                       unless byte 148 bit 3 (the airflow test time ran out;
+                       set burner_sequence[1] 8) refuses it. Logged.
   159..162             bit 7 of byte 159 (the knob push toggle) stays as the
                        knob left it and bit 6 is cleared.
   157                  in schemes 4 and 5 also the 5 speed setpoint (byte 230).

@@ -424,6 +424,15 @@ void DryerModel::select_metering_speed()
 
 double DryerModel::unload_percent() const
 {
+    // The metering roll output test drives the rolls at the limit being set.
+    switch (m_image[off::counter_commands] & 0x03) {
+    case 1:
+        return m_image[off::meter_roll_voltage_limits] * 100.0 / 255.0;
+    case 2:
+        return m_image[off::meter_roll_voltage_limits + 1] * 100.0 / 255.0;
+    default:
+        break;
+    }
     double percent = 0;
     switch (m_image[off::meter_roll_speed_select]) {
     case 0:

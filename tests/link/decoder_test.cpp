@@ -95,7 +95,7 @@ TEST_F(Decoding, RepaintsTheViewsOfTheFieldsThatChanged)
         ViewSet views;
     };
     const Case cases[] = {
-        { "fan/heater count", 1, { 3, { 2 } }, { V::CustomView } },
+        { "fan/heater count", 1, { 3, { 2 } }, { V::CustomView, V::Diagnostics } },
         { "module count", 1, { 4, { 1 } }, {} },
         { "drying mode", 1, { 8, { 1 } }, { V::BatchDrying, V::SetupSelection } },
         { "dry timer flags", 1, { 13, { 1 } }, { V::BatchDrying } },
@@ -112,11 +112,14 @@ TEST_F(Decoding, RepaintsTheViewsOfTheFieldsThatChanged)
         { "plenum 6 temperature, unknown count means six", 9, { 71, { 0x2C, 1 } }, { V::CustomView } },
         { "burner output, plenum 1", 1, { 130, { 2 } }, { V::CustomView } },
         { "burner output, plenum 3 missing", 1, { 128, { 2 } }, {} },
-        { "burner sequence, plenum 1", 1, { 148, { 1 } }, { V::CustomView } },
+        { "burner sequence, plenum 1", 1, { 148, { 1 } }, { V::CustomView, V::Diagnostics } },
+        { "burner sequence, plenum 2", 1, { 147, { 1 } }, { V::CustomView } },
+        { "burner sequence, plenum 3 missing", 1, { 146, { 1 } }, {} },
         { "grain temperature sensor", 1, { 93, { 0x64 } }, {} },
         { "burner differential", 1, { 100, { 9 } }, {} },
         { "burner mode", 1, { 106, { 4 } }, { V::Diagnostics } },
-        { "fan/heater flags", 1, { 118, { 0x20 } }, { V::RightStatusBar } },
+        { "fan/heater flags", 1, { 118, { 0x20 } }, { V::RightStatusBar, V::Diagnostics } },
+        { "fan/heater flags, fan/heater 2", 1, { 117, { 0x20 } }, { V::RightStatusBar } },
         { "lower grain setpoint", 1, { 153, { 0x64 } }, { V::DryerPic, V::GrainTempSetpointChild } },
         { "active metering speed", 1, { 155, { 1 } }, {} },
         { "metering roll low speed", 1, { 158, { 10 } }, { V::MeteringRollSpeed } },
@@ -136,6 +139,7 @@ TEST_F(Decoding, RepaintsTheViewsOfTheFieldsThatChanged)
         { "dryer type switch", 1, { 225, { 0x20 } }, { V::SwitchTest, V::CustomView } },
         { "speed offset", 1, { 230, { 3 } }, { V::BracketedSetup } },
         { "lamp outputs", 1, { 240, { 1 } }, { V::LampOutputs } },
+        { "shorted lamp output", 1, { 178, { 0x80 } }, { V::LampOutputs } },
         { "average incoming moisture", 1, { 248, { 1 } }, { V::BatchDrying, V::DryerPic } },
         { "average discharge moisture", 1, { 250, { 1 } }, { V::DryerPic } },
         { "lo-heat dry timer", 1, { 252, { 4 } }, { V::BatchDrying } },

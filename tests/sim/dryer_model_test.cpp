@@ -159,6 +159,28 @@ TEST_F(DryerModelTest, UnloadingMovesGrainAndCountsBushels)
     EXPECT_FALSE(bit(off::unload_flags, 0));
 }
 
+// The meter rolls screen's output test drives the running rolls at the
+// limit being set: 255 is full speed, 17.5 RPM, reported in tenths.
+TEST_F(DryerModelTest, TheOutputTestDrivesTheRollsAtTheLimitBeingSet)
+{
+    m_model.start();
+    m_model.unload_start(2);
+    set("meter_roll_voltage_limits[0]", 255);
+    set("meter_roll_voltage_limits[1]", 51);
+    const struct {
+        std::int64_t test_output;
+        std::int64_t tenths_rpm;
+    } cases[] = { { 1, 175 }, { 2, 35 } };
+    for (const auto& c : cases) {
+        set("counter_commands", c.test_output);
+        run_for(0.5);
+        EXPECT_EQ(get("meter_roll_speed"), c.tenths_rpm) << c.test_output;
+    }
+    set("counter_commands", 0);
+    run_for(0.5);
+    EXPECT_NE(get("meter_roll_speed"), 35) << "back to the selected speed";
+}
+
 TEST_F(DryerModelTest, ContinuousFlowFillsWhenItCallsForGrain)
 {
     set("load_startup_delay", 10);
