@@ -3,8 +3,7 @@
 // whichever way the screen is left, air switch testing reaches the board
 // and comes back, and the clock the panel sends follows Set Time / Date.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +18,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ServiceEndToEnd : public ::testing::Test {
+class ServiceEndToEnd : public PanelAndSim {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
         // The panel keeps its own time: this test never sets the machine's clock.
-        ASSERT_TRUE(m_panel.start(m_sim.device(), { "--keep-machine-clock" })) << "HalcyrDryer did not start: " << m_panel.log();
-        ASSERT_TRUE(eventually([&] { return !m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").empty(); }, 10s));
+        ASSERT_NO_FATAL_FAILURE(start_panel_and_wait({ "--keep-machine-clock" }));
         // The link thread decodes a reply before it polls again: after two
         // requests the panel holds the board's image.
         ASSERT_TRUE(eventually([&] { return m_sim.frames().size() >= 2; }, 10s));
     }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
 
-    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
+    // Answers the question showing `expected_text` and waits for it to go.
     void answer(const std::string& word, const std::string& expected_text)
     {
-        ASSERT_TRUE(eventually([&] { return m_panel.command("prompt").find(expected_text) != std::string::npos; }, 5s))
-            << m_panel.command("prompt");
-        ASSERT_EQ(m_panel.command("answer " + word).substr(0, 2), "ok");
+        ASSERT_TRUE(prompt_shows(expected_text)) << m_panel.command("prompt");
+        ASSERT_NO_FATAL_FAILURE(PanelAndSim::answer(word));
         ASSERT_TRUE(eventually([&] { return m_panel.command("prompt").find(expected_text) == std::string::npos; }, 5s));
     }
     void open(int button, const std::string& dialog)
@@ -62,20 +52,14 @@ protected:
 
     // The time of the last request frame that carried this parameter item; a
     // negative number when none did.
-    double last_received(std::uint16_t id, std::vector<std::uint8_t> value)
+    double last_received(std::uint16_t id, const std::vector<std::uint8_t>& value)
     {
-        std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
-            static_cast<std::uint8_t>(value.size()) };
-        item.insert(item.end(), value.begin(), value.end());
         double last = -1;
         for (const LoggedFrame& f : m_sim.frames())
-            if (std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end()) != f.bytes.end())
+            if (carries_item(f, id, value))
                 last = f.time;
         return last;
     }
-
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(ServiceEndToEnd, EscapeFromTheMeterRollsScreenEndsTheOutputTest)

@@ -2,8 +2,7 @@
 // operator would use them: open a selection window, open an editor, type,
 // accept, and see the board take the value and the panel show its echo.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +18,13 @@ using namespace std::chrono_literals;
 
 constexpr const char* kDegree = "\u00B0";
 
-class SetupEndToEnd : public ::testing::Test {
+class SetupEndToEnd : public PanelAndSim {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
-        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
-        ASSERT_TRUE(eventually([&] { return !m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").empty(); }, 10s));
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
+        ASSERT_NO_FATAL_FAILURE(start_panel_and_wait());
     }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
-
-    void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
-    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
 
     bool shows(const std::string& window, const std::string& text)
     {
@@ -44,15 +32,10 @@ protected:
     }
 
     // Whether a request frame carried this parameter item.
-    bool board_received(std::uint16_t id, std::vector<std::uint8_t> value)
+    bool board_received(std::uint16_t id, const std::vector<std::uint8_t>& value)
     {
-        std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
-            static_cast<std::uint8_t>(value.size()) };
-        item.insert(item.end(), value.begin(), value.end());
-        for (const LoggedFrame& f : m_sim.frames())
-            if (std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end()) != f.bytes.end())
-                return true;
-        return false;
+        const std::vector<LoggedFrame> frames = m_sim.frames();
+        return std::any_of(frames.begin(), frames.end(), [&](const LoggedFrame& f) { return carries_item(f, id, value); });
     }
 
     // TEMPS, once the plenum panel shows `reported`.
@@ -77,9 +60,6 @@ protected:
     {
         return eventually([&] { return !m_panel.window_visible("TEMPERATURE_EDITOR_DIALOG"); }, 5s);
     }
-
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(SetupEndToEnd, PlenumSetpointTypedInFahrenheitReachesTheBoardAndComesBack)
@@ -142,15 +122,10 @@ TEST_F(SetupEndToEnd, TimerDefaultReachesTheBoard)
 }
 
 // How many request frames carried this parameter item.
-std::size_t frames_with(const std::vector<LoggedFrame>& frames, std::uint16_t id, std::vector<std::uint8_t> value)
+std::size_t frames_with(const std::vector<LoggedFrame>& frames, std::uint16_t id, const std::vector<std::uint8_t>& value)
 {
-    std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
-        static_cast<std::uint8_t>(value.size()) };
-    item.insert(item.end(), value.begin(), value.end());
-    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [&](const LoggedFrame& f) {
-        return std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end())
-            != f.bytes.end();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(frames.begin(), frames.end(), [&](const LoggedFrame& f) { return carries_item(f, id, value); }));
 }
 
 TEST_F(SetupEndToEnd, SetupMenusSwitchUnitsAndExitHome)

@@ -50,4 +50,7 @@ private:
 
 std::string hex(const std::vector<std::uint8_t>& bytes);
 
+// Whether a request frame carries this parameter item (id, count, bytes).
+bool carries_item(const LoggedFrame& frame, std::uint16_t id, const std::vector<std::uint8_t>& value);
+
 }
