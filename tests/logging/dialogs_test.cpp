@@ -4,6 +4,7 @@
 
 #include "log_fixture.h"
 #include "screen_link.h"
+#include "support/dialog_checks.h"
 #include "support/qt_app.h"
 #include "support/scripted_prompts.h"
 #include "logging/data_logger.h"
@@ -62,10 +63,7 @@ class DataScreens : public LogFixture {
 protected:
     DataScreens()
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        m_main = halcyr::testing::panel_main_window();
     }
     ~DataScreens() override { EXPECT_EQ(m_prompts.script.unused_answers(), 0u) << "answers left over"; }
 

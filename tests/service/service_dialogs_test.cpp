@@ -25,29 +25,14 @@
 namespace halcyr::service {
 namespace {
 
+using halcyr::testing::click_control;
+using halcyr::testing::control_text;
 using platform::LocalTime;
 using platform::PromptAnswer;
 
 class ServiceDialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
-    }
-
-    QString text_of(QWidget& dialog, int id)
-    {
-        QWidget* w = ui::find_control(&dialog, id);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            return button->text();
-        return QStringLiteral("<no control %1>").arg(id);
-    }
-    void click(QWidget& dialog, int id) { qobject_cast<QAbstractButton*>(ui::find_control(&dialog, id))->click(); }
+    void SetUp() override { m_main = halcyr::testing::panel_main_window(); }
 
     std::unique_ptr<QWidget> m_main;
 };
@@ -78,27 +63,27 @@ TEST_F(ServiceDialogsTest, TimeDateSetsThePanelClock)
     halcyr::testing::ScriptedPrompts prompts;
     TimeDateDialog d(clock, prompts, m_main.get());
     d.show();
-    EXPECT_EQ(text_of(d, 1146), " JANUARY");
-    EXPECT_EQ(text_of(d, 1147), " 31");
-    EXPECT_EQ(text_of(d, 1148), " 2024");
-    EXPECT_EQ(text_of(d, 1149), " WEDNESDAY");
-    EXPECT_EQ(text_of(d, 1150), " 11");
-    EXPECT_EQ(text_of(d, 1151), " 59");
-    EXPECT_EQ(text_of(d, TimeDateDialog::kAmPmBoxId), "PM");
+    EXPECT_EQ(control_text(&d, 1146), " JANUARY");
+    EXPECT_EQ(control_text(&d, 1147), " 31");
+    EXPECT_EQ(control_text(&d, 1148), " 2024");
+    EXPECT_EQ(control_text(&d, 1149), " WEDNESDAY");
+    EXPECT_EQ(control_text(&d, 1150), " 11");
+    EXPECT_EQ(control_text(&d, 1151), " 59");
+    EXPECT_EQ(control_text(&d, TimeDateDialog::kAmPmBoxId), "PM");
 
     // Every UP and DOWN reaches its own field only.
     for (const TimeDateDialog::FieldControls& f : TimeDateDialog::kFields) {
-        const QString before = text_of(d, f.box);
-        click(d, f.up);
-        EXPECT_NE(text_of(d, f.box), before) << f.box;
-        click(d, f.down);
-        EXPECT_EQ(text_of(d, f.box), before) << f.box;
+        const QString before = control_text(&d, f.box);
+        click_control(&d, f.up);
+        EXPECT_NE(control_text(&d, f.box), before) << f.box;
+        click_control(&d, f.down);
+        EXPECT_EQ(control_text(&d, f.box), before) << f.box;
     }
-    click(d, 1056); // month UP: 31 February
-    click(d, 1210); // hour UP: 12 PM
-    click(d, TimeDateDialog::kAmId); // 12 AM
-    EXPECT_EQ(text_of(d, TimeDateDialog::kAmPmBoxId), "AM");
-    click(d, TimeDateDialog::kAcceptId);
+    click_control(&d, 1056); // month UP: 31 February
+    click_control(&d, 1210); // hour UP: 12 PM
+    click_control(&d, TimeDateDialog::kAmId); // 12 AM
+    EXPECT_EQ(control_text(&d, TimeDateDialog::kAmPmBoxId), "AM");
+    click_control(&d, TimeDateDialog::kAcceptId);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(clock.local_time(), (LocalTime { 2024, 2, 29, 0, 59, 30 })) << "set from the working copy, the day pulled into February";
     EXPECT_TRUE(prompts.asked().empty()) << "the panel keeps its own time: no problem to report";
@@ -111,8 +96,8 @@ TEST_F(ServiceDialogsTest, TimeDateCancelSetsNothing)
     halcyr::testing::ScriptedPrompts prompts;
     TimeDateDialog d(clock, prompts, m_main.get());
     d.show();
-    click(d, 1060);
-    click(d, TimeDateDialog::kCancelId);
+    click_control(&d, 1060);
+    click_control(&d, TimeDateDialog::kCancelId);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(clock.local_time(), machine.now());
     EXPECT_EQ(machine.set_attempts(), 0);
@@ -146,7 +131,7 @@ TEST_F(ServiceDialogsTest, TimeDateReportsWhatWentWrong)
         prompts.then_answer(PromptAnswer::Ok);
         TimeDateDialog d(clock, prompts, m_main.get());
         d.show();
-        click(d, TimeDateDialog::kAcceptId);
+        click_control(&d, TimeDateDialog::kAcceptId);
         ASSERT_EQ(prompts.asked().size(), 1u);
         EXPECT_NE(prompts.asked()[0].text.find(c.told), std::string::npos) << prompts.asked()[0].text;
         EXPECT_EQ(prompts.asked()[0].icon, platform::PromptIcon::Exclamation);
@@ -172,7 +157,7 @@ TEST_F(ServiceDialogsTest, SystemInformationShowsTheVersionThePanelClockAndMemor
     clock.advance(1);
     d.grab();
     EXPECT_EQ(d.drawn_texts()[2], "2:07:43 PM");
-    click(d, SystemInfoDialog::kExitId);
+    click_control(&d, SystemInfoDialog::kExitId);
     EXPECT_FALSE(d.isVisible());
 }
 

@@ -8,8 +8,7 @@
 #include "setup/qt/meter_roll_output_dialog.h"
 #include "setup/qt/switch_test_dialog.h"
 
-#include "link_fixture.h"
-#include "support/dialog_checks.h"
+#include "setup_dialog_fixture.h"
 #include "support/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +26,9 @@
 
 namespace halcyr::setup {
 namespace {
+
+using halcyr::testing::click_control;
+using halcyr::testing::control_text;
 
 // A box as the screens' templates have it: its control, the status byte and
 // the bit it shows, and its label where it carries one.
@@ -66,15 +68,8 @@ const ExpectedBox kSwitchBoxes[] = {
     { 1136, 225, 4, "TOWER" }, { 1135, 225, 5, "KV SERIES" }, { 1134, 225, 6, "AF" }, { 1133, 225, 7, "PORT" },
 };
 
-class DiagnosticsDialogs : public testing::LinkFixture {
+class DiagnosticsDialogs : public testing::SetupDialogFixture {
 protected:
-    void SetUp() override
-    {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
-    }
 
     std::vector<ui::Indicator*> boxes(QWidget& dialog)
     {
@@ -130,13 +125,7 @@ protected:
         }
     }
 
-    SetupContext services() { return { m_link, m_prompts, &m_session }; }
-    void click(QWidget& dialog, int id) { qobject_cast<QAbstractButton*>(ui::find_control(&dialog, id))->click(); }
-    QString text_of(QWidget& dialog, int id) { return qobject_cast<QLabel*>(ui::find_control(&dialog, id))->text(); }
     std::uint8_t requested_byte(std::size_t at) { return requested(at, 1)[0]; }
-
-    SetupSession m_session;
-    std::unique_ptr<QWidget> m_main;
 };
 
 TEST_F(DiagnosticsDialogs, EveryLampBoxFollowsItsByteAndBit)
@@ -221,7 +210,7 @@ TEST_F(DiagnosticsDialogs, AirSwitchStateFollowsTheDecoder)
     m_session.repaint({ link::View::Diagnostics });
     EXPECT_EQ(button->text(), "DISABLE Testing");
 
-    qobject_cast<QPushButton*>(ui::find_control(&dialog, diagnostics_control::exit))->click();
+    click_control(&dialog, diagnostics_control::exit);
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -230,7 +219,7 @@ TEST_F(DiagnosticsDialogs, LampHelp)
     LampOutputsDialog dialog(services(), m_main.get());
     dialog.show();
     m_prompts.then_answer(platform::PromptAnswer::Ok);
-    qobject_cast<QPushButton*>(ui::find_control(&dialog, lamp_outputs_control::help))->click();
+    click_control(&dialog, lamp_outputs_control::help);
     ASSERT_TRUE(halcyr::testing::wait_until([&] { return !m_prompts.asked().empty(); }));
     EXPECT_EQ(m_prompts.asked()[0].caption, "Diagnostics/ Check light outputs Help");
     EXPECT_TRUE(m_prompts.asked()[0].text.starts_with("If the \u201Cactivated\u201D box is checked"));
@@ -247,8 +236,8 @@ TEST_F(DiagnosticsDialogs, MeterRollsEveryWayOutEndsTheTestOutput)
         std::uint8_t maximum_after;
     };
     const Case cases[] = {
-        { "ACCEPT", [this](D& d) { click(d, D::kAcceptId); }, 191 },
-        { "CANCEL", [this](D& d) { click(d, D::kCancelId); }, 190 },
+        { "ACCEPT", [](D& d) { click_control(&d, D::kAcceptId); }, 191 },
+        { "CANCEL", [](D& d) { click_control(&d, D::kCancelId); }, 190 },
         { "Escape",
             [](D& d) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -265,11 +254,11 @@ TEST_F(DiagnosticsDialogs, MeterRollsEveryWayOutEndsTheTestOutput)
         m_link.reset_request_to_reported(link::row::meter_roll_voltage_max);
         D d(services(), m_main.get());
         d.show();
-        click(d, D::kMaximumUpId);
-        EXPECT_EQ(text_of(d, D::kMaximumPercentId), "74.90 %");
-        EXPECT_EQ(text_of(d, D::kMaximumVoltsId), "~7.5 V");
-        EXPECT_EQ(text_of(d, D::kMinimumPercentId), "12.55 %");
-        EXPECT_EQ(text_of(d, D::kMinimumVoltsId), "~1.3 V");
+        click_control(&d, D::kMaximumUpId);
+        EXPECT_EQ(control_text(&d, D::kMaximumPercentId), "74.90 %");
+        EXPECT_EQ(control_text(&d, D::kMaximumVoltsId), "~7.5 V");
+        EXPECT_EQ(control_text(&d, D::kMinimumPercentId), "12.55 %");
+        EXPECT_EQ(control_text(&d, D::kMinimumVoltsId), "~1.3 V");
         EXPECT_EQ(requested_byte(kCommands), 1) << "the rolls run at the maximum being set";
         c.leave(d);
         EXPECT_FALSE(d.isVisible());
@@ -281,7 +270,7 @@ TEST_F(DiagnosticsDialogs, MeterRollsEveryWayOutEndsTheTestOutput)
     // Its owner going away under it ends the test as well.
     auto* d = new D(services(), m_main.get());
     d->show();
-    click(*d, D::kMinimumUpId);
+    click_control(d, D::kMinimumUpId);
     EXPECT_EQ(requested_byte(kCommands), 2);
     delete d;
     EXPECT_EQ(requested_byte(kCommands), 0);
@@ -312,7 +301,7 @@ TEST_F(DiagnosticsDialogs, ItsButtonsOpenTheirScreens)
                 EXPECT_EQ(opened->parentWidget(), &dialog);
                 opened->close();
             });
-        QTimer::singleShot(0, &dialog, [&] { click(dialog, b.button); });
+        QTimer::singleShot(0, &dialog, [&] { click_control(&dialog, b.button); });
         EXPECT_TRUE(script.run());
         EXPECT_NE(opened, nullptr);
         EXPECT_TRUE(dialog.isVisible());

@@ -2,7 +2,7 @@
 // on the offscreen screen: each opens whole with its title, the KV layout
 // hides what a KV dryer lacks, and the open marks and exit rules hold.
 
-#include "link_fixture.h"
+#include "setup_dialog_fixture.h"
 
 #include "platform/qt/controls.h"
 #include "setup/qt/burner_mode_dialog.h"
@@ -25,46 +25,20 @@ namespace halcyr::setup {
 namespace {
 
 namespace off = link::offset;
+using halcyr::testing::click_control;
+using halcyr::testing::press_escape;
+using halcyr::testing::when_modal_opens;
 using halcyr::testing::Item;
 using Items = std::vector<Item>;
 using platform::PromptAnswer;
 
-class HardwareDialogsOnScreen : public testing::LinkFixture {
+class HardwareDialogsOnScreen : public testing::SetupDialogFixture {
 protected:
     void SetUp() override
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        SetupDialogFixture::SetUp();
         set_live(off::dryer_type_switch, { 0x80 });
     }
-    void TearDown() override { m_main.reset(); }
-
-    SetupContext services() { return { m_link, m_prompts, &m_session }; }
-
-    static void click(QWidget* dialog, int id)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(ui::find_control(dialog, id));
-        ASSERT_NE(b, nullptr) << id;
-        b->click();
-    }
-    static void press_escape(QWidget* dialog)
-    {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(dialog, &escape);
-    }
-    // Runs `inside` on the modal dialog that opens next.
-    static void when_modal_opens(std::function<void(QWidget*)> inside)
-    {
-        QTimer::singleShot(0, [inside] {
-            halcyr::testing::wait_until([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
-            inside(QApplication::activeModalWidget());
-        });
-    }
-
-    SetupSession m_session;
-    std::unique_ptr<QWidget> m_main;
 };
 
 TEST_F(HardwareDialogsOnScreen, EachOpensWholeWithItsTitle)
@@ -126,8 +100,8 @@ TEST_F(HardwareDialogsOnScreen, HardwareAcceptTellsThePlenumsViewToFollow)
     m_session.hardware_changed = [&] { ++changed; };
     HardwareSetupDialog dialog(services(), m_main.get());
     dialog.show();
-    click(&dialog, HardwareSetup::kFuelSelectId);
-    click(&dialog, HardwareSetup::kAcceptId);
+    click_control(&dialog, HardwareSetup::kFuelSelectId);
+    click_control(&dialog, HardwareSetup::kAcceptId);
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(frame_items(), (Items { { 5, { 1 } } }));
@@ -143,9 +117,9 @@ TEST_F(HardwareDialogsOnScreen, AnAnswerRefreshesTheScreen)
     auto* box = qobject_cast<QAbstractButton*>(ui::find_control(dialog.client(), HardwareSetup::kCycledSamplerBox));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
-    click(&dialog, HardwareSetup::kSamplerSelectId);
+    click_control(&dialog, HardwareSetup::kSamplerSelectId);
     EXPECT_TRUE(halcyr::testing::wait_until([&] { return box->isChecked(); }));
-    click(&dialog, HardwareSetup::kAcceptId);
+    click_control(&dialog, HardwareSetup::kAcceptId);
     EXPECT_EQ(frame_items(), (Items { { 293, { 0x85 } } }));
 }
 
@@ -157,17 +131,17 @@ TEST_F(HardwareDialogsOnScreen, UnloadRateConflictIsAskedAtTheArrowsOnceARun)
     {
         UnloadRateDialog dialog(services(), m_main.get());
         dialog.show();
-        click(&dialog, UnloadRateSetup::kMaxDownId);
+        click_control(&dialog, UnloadRateSetup::kMaxDownId);
         ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_prompts.asked().size() == 1; }));
         EXPECT_EQ(m_prompts.asked()[0].caption, " ERROR SETTING MAX / MIN UNLOAD RATES");
-        click(&dialog, UnloadRateSetup::kMaxDownId);
+        click_control(&dialog, UnloadRateSetup::kMaxDownId);
         QCoreApplication::processEvents();
         EXPECT_EQ(m_prompts.asked().size(), 1u);
-        click(&dialog, UnloadRateSetup::kCancelId);
+        click_control(&dialog, UnloadRateSetup::kCancelId);
     }
     UnloadRateDialog again(services(), m_main.get());
     again.show();
-    click(&again, UnloadRateSetup::kMaxDownId);
+    click_control(&again, UnloadRateSetup::kMaxDownId);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_prompts.asked().size(), 1u) << "the run remembers it";
     EXPECT_EQ(frame_items(), Items {});
@@ -180,7 +154,7 @@ TEST_F(HardwareDialogsOnScreen, LeavingTheDefaultsPromptAnyWayAcknowledgesIt)
         DefaultsSwitchDialog dialog(services(), m_main.get());
         dialog.show();
         if (way == 0)
-            click(&dialog, DefaultsSwitchDialog::kExitId);
+            click_control(&dialog, DefaultsSwitchDialog::kExitId);
         else
             press_escape(&dialog);
         EXPECT_FALSE(dialog.isVisible());
@@ -210,7 +184,7 @@ TEST_F(HardwareDialogsOnScreen, TheMeteringScreenIsMarkedOpenAndLeftByCancelUnle
     set_live(off::meter_roll_high_speed, { 80, 50, 20 });
     MeteringRollDialog accepted(services(), m_main.get());
     accepted.show();
-    click(&accepted, MeteringRollSetup::kAcceptId);
+    click_control(&accepted, MeteringRollSetup::kAcceptId);
     EXPECT_FALSE(m_link.metering_roll_screen_open());
     EXPECT_EQ(frame_items(), Items {}) << "nothing changed, nothing sent";
 }
@@ -232,7 +206,7 @@ TEST_F(HardwareDialogsOnScreen, AKnobPushWhileTheScreenIsOpenOpensNoSecond)
         });
         // A second push (or MISC) while it is open.
         run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::KnobPush);
-        click(screen, MeteringRollSetup::kCancelId);
+        click_control(screen, MeteringRollSetup::kCancelId);
     });
     run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::KnobPush);
     EXPECT_TRUE(first);
@@ -255,7 +229,7 @@ TEST_F(HardwareDialogsOnScreen, DuringTheLearningPeriodAKnobPushAsksFirst)
     bool opened = false;
     when_modal_opens([&](QWidget* screen) {
         opened = screen && screen->objectName() == "METERING_ROLL_DIALOG";
-        click(screen, MeteringRollSetup::kCancelId);
+        click_control(screen, MeteringRollSetup::kCancelId);
     });
     run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::Misc);
     EXPECT_TRUE(opened);
