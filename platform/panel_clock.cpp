@@ -11,15 +11,7 @@ LocalTime HostSystemTime::now() const { return SystemClock().local_time(); }
 
 bool HostSystemTime::set(const LocalTime& t, std::string& reason)
 {
-    std::tm tm {};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1; // the zone's rules decide
-    const std::time_t when = std::mktime(&tm);
+    const std::time_t when = machine_time(t);
     if (when == static_cast<std::time_t>(-1)) {
         reason = "the machine cannot represent that time";
         return false;

@@ -57,15 +57,7 @@ void write_file(const fs::path& file, const std::string& bytes)
 
 void set_mtime(const fs::path& file, const LocalTime& t)
 {
-    std::tm tm {};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    const std::time_t at = std::mktime(&tm);
+    const std::time_t at = platform::machine_time(t);
     struct timeval times[2] = { { at, 0 }, { at, 0 } };
     ::utimes(file.c_str(), times);
 }
