@@ -449,6 +449,14 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
         cells.push_back(date_text(when));
         cells.push_back(time_text(when));
     };
+    // The grain columns the long-term and sample records share.
+    auto grain = [&](const auto& r) {
+        cells.push_back(std::to_string(r.dryer_grain_temp));
+        cells.push_back(tenths_text(r.incoming_grain_temp));
+        cells.push_back(tenths_text(r.incoming_moisture));
+        cells.push_back(tenths_text(r.discharge_grain_temp));
+        cells.push_back(tenths_text(r.discharge_moisture));
+    };
     switch (kind) {
     case Kind::History:
         for (const HistoryRow& row : loaded.history) {
@@ -466,11 +474,7 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
         for (const DatedLongTerm& d : loaded.long_term) {
             const logging::LongTermRecord& r = d.record;
             start(d.when);
-            cells.push_back(std::to_string(r.dryer_grain_temp));
-            cells.push_back(tenths_text(r.incoming_grain_temp));
-            cells.push_back(tenths_text(r.incoming_moisture));
-            cells.push_back(tenths_text(r.discharge_grain_temp));
-            cells.push_back(tenths_text(r.discharge_moisture));
+            grain(r);
             cells.push_back(tenths_text(r.meter_roll_speed));
             cells.push_back(std::to_string(r.printer_bin_number));
             writer.row(cells);
@@ -481,11 +485,7 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
         for (const DatedSample& d : loaded.samples) {
             const logging::SampleRecord& r = d.record;
             start(d.when);
-            cells.push_back(std::to_string(r.dryer_grain_temp));
-            cells.push_back(tenths_text(r.incoming_grain_temp));
-            cells.push_back(tenths_text(r.incoming_moisture));
-            cells.push_back(tenths_text(r.discharge_grain_temp));
-            cells.push_back(tenths_text(r.discharge_moisture));
+            grain(r);
             cells.push_back(std::to_string(r.mc_speed_value));
             writer.row(cells);
         }
