@@ -1,5 +1,7 @@
 #include "export/export_options.h"
 
+#include "platform/command_line.h"
+
 namespace halcyr::exporter {
 
 const char* kind_name(Kind kind)
@@ -22,16 +24,10 @@ OptionsResult parse_options(std::span<const std::string_view> args)
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> inline_value;
-        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inline_value = arg.substr(eq + 1);
-        }
+        const platform::OptionWord word = platform::split_option_word(arg);
+        const std::string_view name = word.name;
         auto value = [&](std::string& into) -> bool {
-            std::optional<std::string_view> v = inline_value;
-            if (!v && i + 1 < args.size())
-                v = args[++i];
+            std::optional<std::string_view> v = platform::option_value(word, args, i);
             if (!v || v->empty())
                 return false;
             into = std::string(*v);
