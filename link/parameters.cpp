@@ -61,8 +61,7 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
         std::copy(src, src + r.count, frame.begin() + static_cast<std::ptrdiff_t>(length + 3));
         length += 3u + r.count;
         ++out.item_count;
-        if (r.one_shot())
-            out.one_shots_packed[i] = true;
+        out.packed[i] = true;
     }
     frame[1] = static_cast<std::uint8_t>(out.item_count);
     out.length = length + 2;
@@ -74,7 +73,7 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
 void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 {
     for (std::size_t i = 0; i < kParameterRowCount; ++i) {
-        if (!request.one_shots_packed[i])
+        if (!request.packed[i] || !kParameterRows[i].one_shot())
             continue;
         state.pending[i] = 0;
         if (i == row::user_settings)
