@@ -216,6 +216,8 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes)
 
 }
 
+std::string journal_time_text(const platform::LocalTime& t) { return sqlite::time_text(t); }
+
 const char* outcome_name(JournalOutcome outcome)
 {
     switch (outcome) {

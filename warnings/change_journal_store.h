@@ -49,6 +49,9 @@ struct JournalList {
     bool ok() const { return error.empty(); }
 };
 
+// 'YYYY-MM-DD HH:MM:SS', as the journal stores and exports times.
+std::string journal_time_text(const platform::LocalTime& t);
+
 // The value of a parameter's bytes in the board's own units, read by the
 // status field that holds them: "190" (whole degrees F), "155" (tenths),
 // "2:05" (minutes and seconds), "0x80" (flags); bytes that are not one
