@@ -34,10 +34,11 @@ std::optional<std::string> problem_explanation(const std::string& command_line)
     return std::nullopt;
 }
 
-BootloaderCore::BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher,
-    BootloaderOutput& output, MillisClock clock)
+BootloaderCore::BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, platform::Asker& asker,
+    Launcher& launcher, BootloaderOutput& output, MillisClock clock)
     : m_paths(paths)
     , m_prompts(prompts)
+    , m_asker(asker)
     , m_launcher(launcher)
     , m_output(output)
     , m_clock(std::move(clock))
@@ -341,10 +342,10 @@ void BootloaderCore::copy_executables()
             continue;
         }
         m_problems.push_back(n + " was NOT copied to Hard Disk.");
+        // Called from the tick: the boxes wait until it has returned.
         if (n == "Dryer.exe")
-            m_prompts.ask(source_panel, destination_panel, platform::PromptButtons::Ok, platform::PromptIcon::None);
-        m_prompts.ask("Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE", platform::PromptButtons::Ok,
-            platform::PromptIcon::None);
+            m_asker.post_ask("copy source " + n, { source_panel, destination_panel });
+        m_asker.post_ask("copy failure " + n, { "Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE" });
     }
 }
 

@@ -53,8 +53,10 @@ public:
     static constexpr int kNodeStartPauseMs = 2000;
     static constexpr int kFinishPauseMs = 2000;
 
-    BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher,
-        BootloaderOutput& output, MillisClock clock = steady_millis());
+    // `prompts` asks from the buttons; `asker` holds what the tick finds
+    // worth a box (the copy failures) until the tick has returned.
+    BootloaderCore(const platform::PanelPaths& paths, platform::Prompts& prompts, platform::Asker& asker,
+        Launcher& launcher, BootloaderOutput& output, MillisClock clock = steady_millis());
 
     void set_transport(platform::SerialTransport* transport) { m_protocol.set_transport(transport); }
 
@@ -115,6 +117,7 @@ private:
 
     const platform::PanelPaths& m_paths;
     platform::Prompts& m_prompts;
+    platform::Asker& m_asker;
     Launcher& m_launcher;
     BootloaderOutput& m_output;
     MillisClock m_clock;

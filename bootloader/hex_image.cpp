@@ -8,7 +8,8 @@ namespace halcyr::boot {
 
 void MemoryImage::clear()
 {
-    std::fill(m_bytes.begin(), m_bytes.end(), 0xFF);
+    // Nothing past the end was ever written: it is still 0xFF.
+    std::fill_n(m_bytes.begin(), m_end, 0xFF);
     m_end = 0;
 }
 

@@ -26,6 +26,7 @@ namespace halcyr::exporter {
 
 namespace fs = std::filesystem;
 using platform::LocalTime;
+using platform::starts_with_ignoring_case;
 
 namespace {
 
@@ -53,16 +54,6 @@ struct Loaded {
     std::vector<DatedSample> samples;
     std::size_t partial_records = 0;
 };
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 // The kind a file's name says it holds, if it says.
 std::optional<Kind> kind_by_name(const fs::path& file)
@@ -106,13 +97,7 @@ std::optional<LocalTime> modification_time(const fs::path& file)
 // The time stamp after `prefix` in names like LongTermDataLog07_03_05_15_07_42.DAT.
 std::optional<LocalTime> stamp_after(const fs::path& file, std::string_view prefix)
 {
-    const std::string name = file.filename().string();
-    if (!starts_with_ignoring_case(name, prefix))
-        return std::nullopt;
-    const std::string_view rest = std::string_view(name).substr(prefix.size());
-    if (rest.size() != 21 || !starts_with_ignoring_case(rest.substr(17), ".DAT"))
-        return std::nullopt;
-    return logging::parse_name_stamp(rest.substr(0, 17));
+    return logging::rolling_name_time(file.filename().string(), prefix);
 }
 
 std::optional<std::string> read_whole(const fs::path& file, std::uint64_t limit, std::string& error)

@@ -192,6 +192,48 @@ bool LinkState::request_reported_with_bit(std::size_t row, int bit, bool set)
     });
 }
 
+bool LinkState::request_changes(std::span<const RowBytes> changes)
+{
+    for (const RowBytes& c : changes) {
+        const ParameterRow* r = requested_row(c.row);
+        if (!r || c.count != r->count)
+            return false;
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const RowBytes& c : changes) {
+            const bool was_pending = m_data.params.pending[c.row] != 0;
+            const std::array<std::uint8_t, 5> was_value = row_value(c.row);
+            link::request_change(m_data.params, c.row, c.value());
+            wake |= journal_request(c.row, was_pending, was_value);
+        }
+    }
+    wake_journal(wake);
+    return true;
+}
+
+RowBytes LinkState::requested_or_reported(std::size_t row) const
+{
+    RowBytes out { row, {}, 0 };
+    const ParameterRow* r = requested_row(row);
+    if (!r)
+        return out;
+    std::lock_guard lock(m_mutex);
+    const std::uint8_t* from
+        = m_data.params.pending[row] ? m_data.params.requested.data() + r->source_offset : m_data.live.data() + r->id;
+    out.count = r->count;
+    std::copy_n(from, r->count, out.bytes.begin());
+    return out;
+}
+
+RowBytes LinkState::begin_edit(std::size_t row)
+{
+    RowBytes out { row, {}, 0 };
+    out.count = static_cast<std::uint8_t>(begin_edit(row, out.bytes));
+    return out;
+}
+
 std::size_t LinkState::begin_edit(std::size_t row, std::span<std::uint8_t> out)
 {
     const ParameterRow* r = requested_row(row);

@@ -6,6 +6,7 @@
 #include "link/status_image.h"
 #include "platform/clock.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -44,6 +45,16 @@ namespace halcyr::link {
 // so the journal sees them in the order the link did. Posting neither
 // allocates nor waits; the journal's reader is woken after the lock is
 // released.
+
+// One parameter row's value bytes, as a value a screen can keep.
+struct RowBytes {
+    std::size_t row = 0;
+    std::array<std::uint8_t, 5> bytes {};
+    std::uint8_t count = 0;
+
+    std::span<const std::uint8_t> value() const { return { bytes.data(), count }; }
+};
+
 struct SharedLinkData {
     ImageBytes live = initial_live_copy();
     ParameterState params;
@@ -94,12 +105,22 @@ public:
     // A one-byte row requested as its reported byte with `bit` set or cleared.
     bool request_reported_with_bit(std::size_t row, int bit, bool set);
 
+    // Several rows requested in one hold, so that they all go out in the
+    // same request frame (a print request with the settings it prints by).
+    // False, and nothing requested, when any row or byte count is wrong.
+    bool request_changes(std::span<const RowBytes> changes);
+
     // The bytes an editor starts from: the requested bytes while the row is
     // pending, so a change on its way is not overwritten by opening a screen;
     // else the reported bytes, which also become the requested ones so that
     // bytes the operator does not touch keep their reported value. Returns
     // the number of bytes written to `out` (0 for a row that sends live bytes).
     std::size_t begin_edit(std::size_t row, std::span<std::uint8_t> out);
+    RowBytes begin_edit(std::size_t row);
+
+    // What a screen shows for a row: the requested bytes while the row is
+    // pending, else the reported ones. Changes nothing.
+    RowBytes requested_or_reported(std::size_t row) const;
 
     // An edit left without accepting: the row's requested bytes go back to
     // the reported ones. The pending flag is left as it is.

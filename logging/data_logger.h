@@ -38,6 +38,8 @@ public:
     static constexpr unsigned kLongTermCycle = 12; // seconds
     static constexpr int kGraphInterval = 10;      // seconds of unloading
     static constexpr int kSizeWarningPercent = 70; // warn above this
+    static constexpr const char* kSizeWarningText = "Data Logger close to full.  Do you wish to open Data Logger \n Setup Window?";
+    static constexpr const char* kSizeWarningCaption = "DATA LOG FILE SIZE WARNING";
 
     // `log` gets one line when a log starts failing and one when it works
     // again; standard error when empty.

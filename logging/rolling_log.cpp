@@ -14,18 +14,9 @@ namespace halcyr::logging {
 
 namespace fs = std::filesystem;
 using platform::FileResult;
+using platform::starts_with_ignoring_case;
 
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 bool older(const LogFile& a, const LogFile& b)
 {

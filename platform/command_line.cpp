@@ -29,7 +29,8 @@ OptionTaken take_common_option(const std::vector<std::string>& args, std::size_t
     } else {
         char* end = nullptr;
         double seconds = std::strtod(v.c_str(), &end);
-        if (*end != '\0' || seconds < 0 || seconds > 3600) {
+        // Written so that NaN fails too.
+        if (end == v.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
             error = "--screenshot-delay takes seconds from 0 to 3600";
             return OptionTaken::Error;
         }

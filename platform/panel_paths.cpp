@@ -11,14 +11,19 @@ namespace halcyr::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool same_ignoring_case(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && same_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
+namespace {
 
 // A NUL would end the name the kernel sees ("..\0" is ".." to it); the other
 // control characters have no place in a panel file name either.

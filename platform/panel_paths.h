@@ -10,6 +10,10 @@ namespace halcyr::platform {
 // root folder, "\Hard Disk2" (the USB flash card) is a folder under the root
 // or the folder given with --usb. This is the one place that turns a panel
 // path into a file path; nothing else builds paths.
+// Panel file names match regardless of letter case (ASCII).
+bool same_ignoring_case(std::string_view a, std::string_view b);
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
 class PanelPaths {
 public:
     explicit PanelPaths(std::filesystem::path root, std::optional<std::filesystem::path> usb = std::nullopt);

@@ -1,6 +1,7 @@
 #include "link/change_journal.h"
 #include "link/link.h"
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
@@ -20,8 +21,10 @@
 #include "warnings/history_store.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -89,10 +92,15 @@ int main(int argc, char** argv)
     if (platform::FileResult made = history.create(); !made.ok)
         std::fprintf(stderr, "HalcyrDryer: shutdown history: %s\n", made.error.c_str());
 
-    shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings,
+    logging::DataLogger data_logger(paths, clock, settings.sample_time_minutes);
+
+    shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings, store, data_logger, history,
         [&history](link::WarningPair w) {
             if (platform::FileResult r = history.record_warning(w.node_id, w.warning_id); !r.ok)
                 std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
+        },
+        [](const std::filesystem::path& folder) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
         } };
     shell::MainWindow window(context);
     listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });

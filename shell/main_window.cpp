@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
@@ -44,7 +45,10 @@ constexpr int kMiscTimeOnlyBitmap = 320;
 MainWindow::MainWindow(ShellContext& context)
     : QWidget(nullptr)
     , m_context(context)
-    , m_timers(context.link_state, *this)
+    , m_asking(this, context.prompts)
+    , m_timers(context.link_state, *this, &context.data_logger)
+    , m_data_dialogs({ context.link_state, context.prompts, context.paths, context.data_logger, context.history, context.settings_store,
+          context.settings })
 {
     setObjectName(QStringLiteral("HalcyrDryer"));
     setWindowTitle(QStringLiteral("Halcyr Dryer"));
@@ -113,6 +117,9 @@ void MainWindow::create_windows()
                 = new setup::ExtendedSetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
         else if (row.id == PanelWindowId::BatchDrying)
             window = m_batch_drying = new setup::BatchDryingWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+        else if (row.id == PanelWindowId::ViewSelection)
+            window = m_view_selection = new logging::ViewSelectionWindow(row.shape,
+                { m_context.link_state, m_context.prompts, m_context.paths, m_context.settings_store, m_context.settings }, this);
         else
             window = new ui::ViewWindow(row.shape, this);
         window->setVisible(row.initially_shown);
@@ -132,6 +139,7 @@ void MainWindow::create_windows()
         m_extended_setup_select->hide();
         show_selection_window(PanelWindowId::SetupSelection);
     });
+    connect_data_screens();
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -140,14 +148,7 @@ void MainWindow::create_windows()
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
-        if (m_system_picture.paint(canvas, image, { image.metric_units() }).show_batch_unload_warning) {
-            // Not from inside the paint: the box runs its own loop while the
-            // picture goes on repainting; the latch keeps it to one box.
-            QMetaObject::invokeMethod(this, [this] {
-                m_context.prompts.ask(status::kBatchUnloadWarningText, status::kBatchUnloadWarningCaption,
-                    platform::PromptButtons::Ok, platform::PromptIcon::None);
-            }, Qt::QueuedConnection);
-        }
+        m_system_picture.paint(canvas, image, { image.metric_units() });
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -159,13 +160,38 @@ void MainWindow::create_windows()
         b->raise();
 }
 
+void MainWindow::connect_data_screens()
+{
+    m_view_selection->set_actions({
+        [this](logging::MainView view) { show_main_view(view); },
+        [this] { m_data_dialogs.open_history(this); },
+        m_context.open_folder,
+    });
+    m_extended_setup_select->set_button_action(setup::setup_button::printer_setup,
+        [this] { m_data_dialogs.open_printer_setup(m_extended_setup_select); });
+    m_extended_setup_select->set_button_action(setup::setup_button::data_logger_setup,
+        [this] { m_data_dialogs.open_day_logger(m_setup_select); });
+    m_data_dialogs.set_help_action([this](link::WarningPair warning, QWidget* owner) { m_warning_window->open_help(warning, owner, true); });
+    m_data_dialogs.set_status_chart_actions([this] { repaint_status_chart(); }, [this](std::uint8_t) { repaint_status_chart(); });
+}
+
 ui::PanelWindow* MainWindow::panel_window(PanelWindowId id) const { return m_windows[static_cast<std::size_t>(id)]; }
 
 void MainWindow::relayout()
 {
     link::StatusImage image = m_context.link_state.live_image();
-    bool view_bit = image.bit(link::offset::user_settings, 6);
-    HomeLayout layout = home_layout(image.drying_mode(), view_bit);
+    bool view_bit = image.bit(link::offset::user_settings, logging::kViewSelectionBit);
+    apply_layout(home_layout(image.drying_mode(), view_bit));
+}
+
+void MainWindow::show_main_view(logging::MainView view)
+{
+    // Continuous flow only: the view buttons refuse in batch drying.
+    apply_layout(home_layout(0, view == logging::MainView::Graph));
+}
+
+void MainWindow::apply_layout(const HomeLayout& layout)
+{
     panel_window(PanelWindowId::Graph)->setVisible(layout.graph);
     panel_window(PanelWindowId::AverageValues)->setVisible(layout.status_chart);
     panel_window(PanelWindowId::CustomView)->setVisible(layout.plenums_view);
@@ -195,10 +221,15 @@ void MainWindow::run_command(int id)
         show_selection_window(PanelWindowId::SetupSelection);
         break;
     case command::kView:
+        m_view_selection->show();
+        m_view_selection->raise();
+        if (ui::PanelWindow* warning = panel_window(PanelWindowId::Warning); warning->isVisible())
+            warning->raise();
+        break;
     case command::kMeteringRollScreen:
     case command::kDefaultsSwitchPrompt:
-        // FIXME: the selection windows and the editors behind these commands
-        // are still empty; until they exist the commands show nothing.
+        // FIXME: the editors behind these commands are still missing; until
+        // they exist the commands show nothing.
         std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
         break;
     default:
@@ -307,10 +338,12 @@ void MainWindow::repaint_views(link::ViewSet views)
 
 void MainWindow::run_deferred_commands()
 {
+    // Called from the ticks and after a decode: the screens these open run
+    // their own loop, so they open from the event loop afterwards.
     if (m_context.link_state.take_open_metering_roll_screen())
-        run_command(command::kMeteringRollScreen);
+        m_asking.post("metering roll screen", [this] { run_command(command::kMeteringRollScreen); });
     if (m_context.link_state.take_open_defaults_switch_prompt())
-        run_command(command::kDefaultsSwitchPrompt);
+        m_asking.post("defaults switch prompt", [this] { run_command(command::kDefaultsSwitchPrompt); });
 }
 
 void MainWindow::update_misc_button()
@@ -362,6 +395,13 @@ void MainWindow::animate_system_picture()
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
 
+bool MainWindow::take_batch_unload_warning()
+{
+    // Only a picture on the screen warns; a hidden one warns when it is back.
+    return panel_window(PanelWindowId::DryerPic)->isVisible()
+        && m_system_picture.take_batch_unload_warning(m_context.link_state.live_image());
+}
+
 void MainWindow::set_layout_follows_mode(bool follows)
 {
     m_context.link_state.set_relayout_on_mode_change(follows);
@@ -384,5 +424,19 @@ bool MainWindow::batch_button_held(int button_id) const { return m_batch_drying-
 void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_question(); }
 
 void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
+
+void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
+{
+    m_data_dialogs.take_data_log_tick(tick);
+    // A new record shows at once in the window that reads its log.
+    if (tick.short_term_appended)
+        repaint_status_chart();
+    if (tick.graph_appended)
+        panel_window(PanelWindowId::Graph)->repaint_client();
+}
+
+void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }
+
+void MainWindow::open_day_logger_setup() { m_data_dialogs.open_day_logger(m_setup_select); }
 
 }

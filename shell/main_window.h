@@ -3,18 +3,26 @@
 #include "link/decoder.h"
 #include "link/link.h"
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "logging/panel_settings.h"
+#include "logging/view_selection.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
+#include "platform/qt/asking.h"
+#include "platform/settings_store.h"
+#include "shell/data_dialogs.h"
+#include "shell/layout.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
 #include "status/system_picture.h"
+#include "warnings/history_store.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 namespace halcyr::ui {
@@ -23,6 +31,9 @@ class PanelWindow;
 }
 namespace halcyr::warnings {
 class WarningWindow;
+}
+namespace halcyr::logging {
+class ViewSelectionWindow;
 }
 namespace halcyr::setup {
 class TimerSelectWindow;
@@ -42,8 +53,14 @@ struct ShellContext {
     platform::PanelPaths& paths;
     const platform::Clock& clock;
     logging::PanelSettings& settings;
+    platform::SettingsStore& settings_store;
+    logging::DataLogger& data_logger;
+    warnings::HistoryStore& history;
     // A new warning for the shutdown history.
     std::function<void(link::WarningPair)> record_warning;
+    // Opens a folder in the desktop's file browser (the manuals); false
+    // when none could be started.
+    std::function<bool(const std::filesystem::path&)> open_folder;
 };
 
 // Main menu commands.
@@ -86,8 +103,13 @@ public:
     // Takes the result of a decode from the link thread (queued to this thread).
     void take_decode(const link::DecodeResult& result);
 
+    // The view selection window's switch: the home screen shows `view` at
+    // once, before the board's echo of the view bit re-lays it out.
+    void show_main_view(logging::MainView view);
+
     ui::PanelWindow* panel_window(PanelWindowId id) const;
     PanelTimers& timers() { return m_timers; }
+    DataDialogs& data_dialogs() { return m_data_dialogs; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -101,6 +123,8 @@ private:
     void set_layout_follows_mode(bool follows);
     void update_misc_button();
     void repaint_views(link::ViewSet views);
+    void apply_layout(const HomeLayout& layout);
+    void connect_data_screens();
 
     // TimerHost
     void signal_poll() override;
@@ -113,14 +137,20 @@ private:
     void close_help_dialog_unless_from_history() override;
     void advance_door_animation() override;
     void animate_system_picture() override;
+    bool take_batch_unload_warning() override;
     void update_setup_menu_buttons() override;
     bool batch_timers_visible() const override;
     bool batch_button_held(int button_id) const override;
-    platform::Prompts& prompts() override { return m_context.prompts; }
+    platform::Asker& asker() override { return m_asking; }
     void reload_question_opening() override;
     void reload_question_closed() override;
+    void data_logs_ticked(const logging::DataLogTick& tick) override;
+    void history_exit_hold_tick() override;
+    void open_day_logger_setup() override;
 
     ShellContext& m_context;
+    // The questions of the home screen, the timers' and the decoder's.
+    ui::Asking m_asking;
     PanelTimers m_timers;
     std::array<ui::PanelWindow*, static_cast<std::size_t>(PanelWindowId::Count)> m_windows {};
     std::array<ui::BitmapButton*, 5> m_menu_buttons {};
@@ -130,6 +160,8 @@ private:
     setup::SetupSelectionWindow* m_setup_select = nullptr;
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
+    logging::ViewSelectionWindow* m_view_selection = nullptr;
+    DataDialogs m_data_dialogs;
     QTimer m_timer_175;
     QTimer m_timer_1s;
     QTimer m_timer_100;

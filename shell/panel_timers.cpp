@@ -1,12 +1,14 @@
 #include "shell/panel_timers.h"
 
 #include "setup/batch_timers.h"
+#include "status/system_picture.h"
 
 namespace halcyr::shell {
 
-PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host)
+PanelTimers::PanelTimers(link::LinkState& link, TimerHost& host, logging::DataLogger* data_logger)
     : m_link(link)
     , m_host(host)
+    , m_data_logger(data_logger)
 {
 }
 
@@ -48,6 +50,21 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
     // Panel clock to the board, warning history hold-off, link watchdog.
     m_link.one_second_tick(now);
 
+    // The long-term log's 12-second cycle, `log write enable` and the
+    // sampling of the short-term and graph logs, from this second's copy of
+    // the live image; nothing is logged while the link is down.
+    if (m_data_logger) {
+        const logging::DataLogTick logs = m_data_logger->tick(m_link.live_image(), m_link.link_is_up());
+        m_host.data_logs_ticked(logs);
+        if (logs.ask_size_warning)
+            m_host.asker().post_ask(kLogSizeWarningKey,
+                { logging::DataLogger::kSizeWarningText, logging::DataLogger::kSizeWarningCaption, platform::PromptButtons::YesNo,
+                    platform::PromptIcon::Exclamation },
+                [this](platform::PromptAnswer answer) {
+                    if (answer == platform::PromptAnswer::Yes)
+                        m_host.open_day_logger_setup();
+                });
+    }
     m_host.repaint_status_chart();
 
     if (m_chart_scroll_hold > 0)
@@ -55,7 +72,11 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
 
     m_host.update_setup_menu_buttons();
 
-    if (m_host.batch_timers_visible() && !m_asking_reload)
+    m_host.history_exit_hold_tick();
+
+    // While a reload question waits or is open the held buttons are not
+    // counted, so keeping one held asks again two ticks after the answer.
+    if (m_host.batch_timers_visible() && !m_host.asker().waiting(kReloadQuestionKey))
         ask_reloads();
 }
 
@@ -78,14 +99,16 @@ void PanelTimers::ask_reloads()
         }
         counter = 1;
         std::string question = setup::reload_question(group, m_host.batch_button_held(setup::batch_button::dry), m_link.live_image());
-        m_asking_reload = true;
         m_host.reload_question_opening();
-        platform::PromptAnswer answer = m_host.prompts().ask(question, setup::kReloadCaption, platform::PromptButtons::YesNo,
-            platform::PromptIcon::Question);
-        m_host.reload_question_closed();
-        m_asking_reload = false;
-        if (answer == platform::PromptAnswer::Yes)
-            setup::reload_timer(m_link, group);
+        m_host.asker().post_ask(kReloadQuestionKey,
+            { std::move(question), std::string(setup::kReloadCaption), platform::PromptButtons::YesNo, platform::PromptIcon::Question },
+            [this, &group](platform::PromptAnswer answer) {
+                m_host.reload_question_closed();
+                if (answer == platform::PromptAnswer::Yes)
+                    setup::reload_timer(m_link, group);
+            });
+        // One question at a time; the other groups count on next tick.
+        return;
     }
 }
 
@@ -101,15 +124,30 @@ void PanelTimers::tick_100ms()
             m_host.advance_door_animation();
     }
 
-    // Every 300 ms the link-lost bar may step; while the link is lost this
-    // repaint is also what renews the reconnect request.
+    // Every 300 ms while the link is lost the bar steps and the reconnect
+    // request is renewed; the band is repainted in any case.
     if (++m_warning_refresh_counter >= 3) {
         m_warning_refresh_counter = 0;
-        m_bar_step_request = true;
+        if (!m_link.link_is_up()) {
+            m_link_lost_bar.step();
+            m_link.request_reconnect();
+        }
         m_host.repaint_warning_band();
     }
 
     m_host.animate_system_picture();
+    warn_batch_unload();
+}
+
+void PanelTimers::warn_batch_unload()
+{
+    // The latch is taken even while a box is open, so a switch that goes
+    // off and on again under it does not bring a second one.
+    if (!m_host.take_batch_unload_warning())
+        return;
+    m_host.asker().post_ask(kBatchUnloadWarningKey,
+        { std::string(status::kBatchUnloadWarningText), std::string(status::kBatchUnloadWarningCaption), platform::PromptButtons::Ok,
+            platform::PromptIcon::None });
 }
 
 }

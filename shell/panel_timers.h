@@ -1,14 +1,21 @@
 #pragma once
 
 #include "link/link_state.h"
+#include "logging/data_logger.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "warnings/display_flags.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace halcyr::shell {
+
+// The keys of the questions the timers raise: one of each at a time.
+inline constexpr std::string_view kReloadQuestionKey = "reload timer";
+inline constexpr std::string_view kBatchUnloadWarningKey = "batch unload warning";
+inline constexpr std::string_view kLogSizeWarningKey = "data log size warning";
 
 // What the three periodic timers do to the windows; the main window does
 // it, tests record it.
@@ -31,16 +38,28 @@ public:
     virtual void advance_door_animation() = 0;
     // One step of the system picture's animation, then its repaint.
     virtual void animate_system_picture() = 0;
+    // The system picture on the screen shows a batch run with the unload in
+    // manual that it has not warned about yet; taking it sets the latch.
+    virtual bool take_batch_unload_warning() = 0;
     // The setup menus show and hide their status-dependent buttons.
     virtual void update_setup_menu_buttons() = 0;
     // The batch timers view and its buttons, for the reload questions.
     virtual bool batch_timers_visible() const = 0;
     virtual bool batch_button_held(int button_id) const = 0;
-    virtual platform::Prompts& prompts() = 0;
+    // Where the timers post their questions: they never ask from a tick.
+    virtual platform::Asker& asker() = 0;
     // Around a reload question: the press that raised it ends without a
     // click, so letting go does not also open the timer editor.
     virtual void reload_question_opening() = 0;
     virtual void reload_question_closed() = 0;
+    // What the data logs did this second (DataLogger::tick): the windows
+    // that show them repaint.
+    virtual void data_logs_ticked(const logging::DataLogTick& tick) = 0;
+    // Yes to the size question: the day data logger setup, over the
+    // hardware setup menu; the one already open comes to the front.
+    virtual void open_day_logger_setup() = 0;
+    // The shutdown history dialog's exit hold counter, while it is open.
+    virtual void history_exit_hold_tick() = 0;
 };
 
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of
@@ -52,7 +71,8 @@ public:
     static constexpr int kSecondMs = 1000;
     static constexpr int kFastMs = 100;
 
-    PanelTimers(link::LinkState& link, TimerHost& host);
+    // Without a data logger the 1 s timer logs nothing.
+    PanelTimers(link::LinkState& link, TimerHost& host, logging::DataLogger* data_logger = nullptr);
 
     void tick_175ms();
     void tick_1s(const platform::LocalTime& now);
@@ -60,8 +80,8 @@ public:
     void tick_100ms();
 
     bool blink_on() const override { return m_blink_on; }
-    // Set every 300 ms; the link-lost screen takes it to move its bar.
-    bool& bar_step_request() override { return m_bar_step_request; }
+    // Steps every 300 ms while the link is lost.
+    const warnings::LinkLostBar& link_lost_bar() const override { return m_link_lost_bar; }
 
     // The hardware setup asks for a plenums repaint once the board has had
     // time to report the new configuration.
@@ -73,9 +93,11 @@ public:
 
 private:
     void ask_reloads();
+    void warn_batch_unload();
 
     link::LinkState& m_link;
     TimerHost& m_host;
+    logging::DataLogger* m_data_logger;
 
     unsigned m_blink_counter = 0;
     bool m_blink_on = false;
@@ -84,12 +106,10 @@ private:
     unsigned m_hardware_refresh_countdown = 25;
     std::uint32_t m_chart_scroll_hold = 0;
     unsigned m_warning_refresh_counter = 0;
-    bool m_bar_step_request = false;
+    warnings::LinkLostBar m_link_lost_bar;
     // One per reload group of the batch timers: a question needs its button
     // held over two ticks.
     std::array<unsigned, 4> m_reload_counters { 1, 1, 1, 1 };
-    // A reload question is open; the ticks its box lets through ask nothing.
-    bool m_asking_reload = false;
 };
 
 }

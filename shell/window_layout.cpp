@@ -22,7 +22,7 @@ const std::array<WindowLayoutRow, static_cast<std::size_t>(PanelWindowId::Count)
 {
     using W = PanelWindowId;
     static const std::array<WindowLayoutRow, static_cast<std::size_t>(W::Count)> rows {
-        row(W::ViewSelection, "VIEW_SELECTION_WINDOW", "  VIEW SELECTION WINDOW - 04", { 100, 50, 450, 275 }, true, white, false),
+        row(W::ViewSelection, "VIEW_SELECTION_WINDOW", "  VIEW SELECTION WINDOW - 04", { 100, 50, 450, 275 }, true, black, false),
         row(W::Warning, "WARNING_WINDOW", " WARNING - DRYER SHUTTING DOWN! - 05", { 10, 20, 430, 325 }, true, white, false),
         row(W::LineGraph, "LINE_GRAPH_WINDOW", " GRAIN TEMPERATURE / MOISTURE", { 0, 40, 240, 205 }, true, black, false),
         row(W::AverageValues, "AVERAGE_VALUES_WINDOW", " DRYER STATUS CHART", { 240, 40, 400, 205 }, true, black, false),

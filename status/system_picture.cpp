@@ -628,24 +628,23 @@ void paint_system_picture(gfx::Canvas& canvas, const link::StatusImage& image, c
     }
 }
 
-SystemPicture::PaintResult SystemPicture::paint(gfx::Canvas& canvas, const link::StatusImage& image,
-    const SystemPictureInputs& inputs)
+bool SystemPicture::take_batch_unload_warning(const link::StatusImage& image)
 {
-    PaintResult result;
-    // Only the single-module picture watches for a batch run with the unload
-    // in manual; the latch lets the box come once per occurrence.
-    if (picture_variant(image) == PictureVariant::SingleModule) {
-        if (unload_in_manual(image) && image.staged_batch()) {
-            if (!m_batch_unload_warning_shown) {
-                m_batch_unload_warning_shown = true;
-                result.show_batch_unload_warning = true;
-            }
-        } else {
-            m_batch_unload_warning_shown = false;
-        }
+    if (picture_variant(image) != PictureVariant::SingleModule)
+        return false;
+    if (!unload_in_manual(image) || !image.staged_batch()) {
+        m_batch_unload_warning_shown = false;
+        return false;
     }
+    if (m_batch_unload_warning_shown)
+        return false;
+    m_batch_unload_warning_shown = true;
+    return true;
+}
+
+void SystemPicture::paint(gfx::Canvas& canvas, const link::StatusImage& image, const SystemPictureInputs& inputs) const
+{
     paint_system_picture(canvas, image, m_animation, inputs);
-    return result;
 }
 
 }

@@ -81,20 +81,19 @@ struct SystemPictureInputs {
 // window's edge is 236 x 416 and clips the rest.
 inline constexpr gfx::Rect kSystemPictureArea { 0, 0, 240, 420 };
 
-// The picture's state across paints and ticks: the animation frames and the
-// latch of the batch unload warning.
+// The picture's state across ticks: the animation frames and the latch of
+// the batch unload warning. Painting reads it; the 100 ms timer changes it.
 class SystemPicture {
 public:
     // One tick of the 100 ms timer; the window is repainted afterwards.
     void step(const link::StatusImage& image) { m_animation.step(image); }
 
-    struct PaintResult {
-        // The batch unload warning is due now. The latch is already set, so
-        // the caller shows the box once and must not show it from inside
-        // the paint: the picture keeps repainting while the box is open.
-        bool show_batch_unload_warning = false;
-    };
-    PaintResult paint(gfx::Canvas& canvas, const link::StatusImage& image, const SystemPictureInputs& inputs);
+    // The single-module picture warns once per batch run with the unload in
+    // manual: true the first time the image shows one, then not again
+    // until the unload is back in auto or the run ends.
+    bool take_batch_unload_warning(const link::StatusImage& image);
+
+    void paint(gfx::Canvas& canvas, const link::StatusImage& image, const SystemPictureInputs& inputs) const;
 
     const PictureAnimation& animation() const { return m_animation; }
     PictureAnimation& animation() { return m_animation; }
@@ -105,8 +104,8 @@ private:
     bool m_batch_unload_warning_shown = false;
 };
 
-// Draws the picture from an animation state without touching the warning
-// latch: for benchmarks and contact sheets.
+// Draws the picture from an animation state: for benchmarks and contact
+// sheets.
 void paint_system_picture(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& animation,
     const SystemPictureInputs& inputs);
 

@@ -44,6 +44,13 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
+// C0 controls, DEL, and the five bytes the code page leaves undefined,
+// which would be C1 controls.
+bool is_control(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F && kCp1252High[byte - 0x80] < 0xA0);
+}
+
 }
 
 std::string help_text_panel_path(WarningPair warning) { return help_panel_path(warning, ".txt"); }
@@ -106,7 +113,7 @@ std::vector<std::string> split_help_text(std::string_view bytes)
         } else if (byte == '\t') {
             for (int i = 0; i < 4; ++i)
                 put(' ');
-        } else if (byte >= 0x20 && byte != 0x7F) {
+        } else if (!is_control(byte)) {
             put(byte);
         }
     }

@@ -51,7 +51,7 @@ void LinkLostBar::step()
     }
 }
 
-void draw_link_lost_screen(gfx::Canvas& canvas, LinkLostBar& bar, bool& bar_step_request)
+void draw_link_lost_screen(gfx::Canvas& canvas, const LinkLostBar& bar)
 {
     canvas.draw_text({ 5, 5, 325, 50 }, "Trying to Reconnect...", { { 24, 700 }, kBarBlue, HAlign::Left });
 
@@ -59,10 +59,6 @@ void draw_link_lost_screen(gfx::Canvas& canvas, LinkLostBar& bar, bool& bar_step
     canvas.draw_line({ 105, 65 }, { 255, 65 }, 1, kTrackEdge);
     canvas.draw_line({ 105, 75 }, { 255, 75 }, 1, kTrackEdge);
 
-    if (bar_step_request) {
-        bar_step_request = false;
-        bar.step();
-    }
     const int x = 105 + 10 * bar.position;
     canvas.draw_line({ x, 70 }, { x + 15, 70 }, 6, kBarBlue);
 }

@@ -6,8 +6,9 @@
 namespace halcyr::warnings {
 
 // The bar of the link-lost screen sweeps its track back and forth, one step
-// per request. It keeps its place across link losses: a new loss goes on
-// where the last one stopped.
+// every 300 ms while the link is lost (the 100 ms timer steps it). It keeps
+// its place across link losses: a new loss goes on where the last one
+// stopped.
 struct LinkLostBar {
     static constexpr int kLastPosition = 13;
 
@@ -20,9 +21,8 @@ struct LinkLostBar {
 };
 
 // What the warning window shows while the Display I/O board does not
-// answer: a headline and the bar on its track. A pending bar step request
-// is taken (cleared) and moves the bar first.
-void draw_link_lost_screen(gfx::Canvas& canvas, LinkLostBar& bar, bool& bar_step_request);
+// answer: a headline and the bar on its track where it is now.
+void draw_link_lost_screen(gfx::Canvas& canvas, const LinkLostBar& bar);
 
 // What the warning window shows while the board reports a shutdown
 // warning: the warning's text, a blinking headline (WARNING!, the cool-down

@@ -141,9 +141,9 @@ std::string warning_code(unsigned node_id, unsigned warning_id)
 
 std::string warning_text(unsigned node_id, unsigned warning_id)
 {
-    if (!in_warning_table(node_id, warning_id))
-        return with_code(node_id, warning_id, "UNKNOWN WARNING");
-    return table()[node_id][warning_id];
+    if (in_warning_table(node_id, warning_id) && !table()[node_id][warning_id].empty())
+        return table()[node_id][warning_id];
+    return with_code(node_id, warning_id, "UNKNOWN WARNING");
 }
 
 }

@@ -8,10 +8,10 @@ constexpr unsigned kWarningNodes = 16;  // node ids 0..15
 constexpr unsigned kWarningSlots = 30;  // warning ids 0..29
 
 // The display text of a warning, as the warning screen and the shutdown
-// history show it: "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED". A slot
-// of the table that holds no text gives an empty text. A pair outside the
-// table (node above 15, warning above 29) gives its code and
-// " - UNKNOWN WARNING", so the operator still sees what the board sent.
+// history show it: "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED". A pair
+// the table has no text for (an empty slot, a node above 15, a warning
+// above 29) gives its code and " - UNKNOWN WARNING", so the operator still
+// sees what the board sent.
 std::string warning_text(unsigned node_id, unsigned warning_id);
 
 // Node then warning as upper-case hexadecimal, two digits each: "0E05".

@@ -2,19 +2,18 @@
 
 namespace halcyr::warnings {
 
-WarningView::WarningView(link::LinkState& link, DisplayFlags& flags)
+WarningView::WarningView(const link::LinkState& link, const DisplayFlags& flags)
     : m_link(link)
     , m_flags(flags)
 {
 }
 
-std::optional<std::string_view> WarningView::paint(gfx::Canvas& canvas, gfx::Rect client)
+std::optional<std::string_view> WarningView::paint(gfx::Canvas& canvas, gfx::Rect client) const
 {
     canvas.fill_rect(client, kBackground);
 
     if (!m_link.link_is_up()) {
-        m_link.request_reconnect();
-        draw_link_lost_screen(canvas, m_bar, m_flags.bar_step_request());
+        draw_link_lost_screen(canvas, m_flags.link_lost_bar());
         canvas.draw_bitmap(kLinkLostLeftBitmap, kLinkLostLeftAt);
         canvas.draw_bitmap(kLinkLostRightBitmap, kLinkLostRightAt);
         return kLinkLostTitle;

@@ -12,7 +12,8 @@ namespace halcyr::warnings {
 
 // What the warning window draws, without the window: the grey ground, then
 // the link-lost screen while the link is down or the warning screen while
-// the board reports a warning, with their pictures.
+// the board reports a warning, with their pictures. Drawing changes
+// nothing: the 100 ms timer moves the bar and renews the reconnect request.
 class WarningView {
 public:
     static constexpr gfx::Color kBackground { 100, 100, 100 };
@@ -27,19 +28,15 @@ public:
     static constexpr int kWarningBitmap = 517;
     static constexpr gfx::Point kWarningAt { 20, 1 };
 
-    WarningView(link::LinkState& link, DisplayFlags& flags);
+    WarningView(const link::LinkState& link, const DisplayFlags& flags);
 
-    // Draws the client area. While the link is down every paint also asks
-    // the link for a reconnect; the 300 ms band repaint keeps asking. Gives
-    // the title the window is to take, or nothing to keep the one it has.
-    std::optional<std::string_view> paint(gfx::Canvas& canvas, gfx::Rect client);
-
-    const LinkLostBar& bar() const { return m_bar; }
+    // Draws the client area. Gives the title the window is to take, or
+    // nothing to keep the one it has.
+    std::optional<std::string_view> paint(gfx::Canvas& canvas, gfx::Rect client) const;
 
 private:
-    link::LinkState& m_link;
-    DisplayFlags& m_flags;
-    LinkLostBar m_bar;
+    const link::LinkState& m_link;
+    const DisplayFlags& m_flags;
 };
 
 }

@@ -19,7 +19,8 @@ bool QtLauncher::start(const std::filesystem::path& program)
 
 MainWindow::MainWindow(const platform::PanelPaths& paths, platform::Prompts& prompts, Launcher& launcher)
     : m_prompts(prompts)
-    , m_core(paths, prompts, launcher, *this)
+    , m_asking(this, prompts)
+    , m_core(paths, prompts, m_asking, launcher, *this)
 {
     setObjectName(QStringLiteral("BOOTLOADER"));
     setWindowTitle(QStringLiteral("Bootloader"));

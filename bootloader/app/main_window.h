@@ -4,6 +4,7 @@
 #include "bootloader/bootloader_core.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
+#include "platform/qt/asking.h"
 #include "platform/serial_port.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ private:
     void exit_to_dryer();
 
     platform::Prompts& m_prompts;
+    ui::Asking m_asking;
     std::unique_ptr<platform::TermiosPort> m_port;
     BootloaderCore m_core;
     QTimer m_timer;

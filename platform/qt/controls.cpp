@@ -1,5 +1,6 @@
 #include "platform/qt/controls.h"
 
+#include "platform/qt/painter_canvas.h"
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
@@ -43,6 +44,17 @@ QWidget* find_control_anywhere(int id)
                 return w;
         }
     return nullptr;
+}
+
+QPushButton* add_dialog_button(QWidget* parent, int id, const QString& text, const QRect& geometry, int font_height)
+{
+    auto* button = new QPushButton(text, parent);
+    set_control_id(button, id);
+    button->setGeometry(geometry);
+    button->setFont(gfx::panel_font({ font_height, 700 }));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    return button;
 }
 
 BitmapButton::BitmapButton(int id, int normal_bitmap, int pressed_bitmap, QWidget* parent)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 namespace halcyr::ui {
@@ -14,6 +17,11 @@ int control_id(const QWidget* widget); // 0 when it has none
 QWidget* find_control(QWidget* root, int id);
 // The same across every top-level window of the program.
 QWidget* find_control_anywhere(int id);
+
+// A push button of a dialog, found by its template id: the panel's bold
+// face at `font_height`, never a default button, no keyboard focus (the
+// panel is touched, not typed on).
+QPushButton* add_dialog_button(QWidget* parent, int id, const QString& text, const QRect& geometry, int font_height = 22);
 
 // An owner-drawn button showing one bitmap resource when up and another
 // when pressed, as the panel's menu and dialog buttons do.

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_prompts.h"
 
+#include "platform/qt/asking.h"
 #include "platform/qt/caption_bar.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/panel_dialog.h"
@@ -67,7 +68,7 @@ PromptAnswer answer_of(QMessageBox::StandardButton button, PromptButtons buttons
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
     case QMessageBox::Retry: return PromptAnswer::Retry;
-    default: return answer_of(escape_button_of(buttons), buttons);
+    default: return platform::escape_answer(buttons);
     }
 }
 
@@ -160,15 +161,16 @@ QtPrompts::QtPrompts(QWidget* main_window)
 
 PromptAnswer QtPrompts::ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon)
 {
-    // A box asked from an open dialog belongs to that dialog, so it stays on top of it.
-    QWidget* owner = QApplication::activeModalWidget();
+    // A box belongs to the window whose question it is: the one an Asking
+    // names, else the open dialog it was asked from (so it stays on top of
+    // it), else the main window. It goes when its owner goes.
+    QWidget* owner = NextBoxOwner::take();
+    if (!owner)
+        owner = QApplication::activeModalWidget();
     if (!owner)
         owner = m_main_window;
 
-    // On the heap and watched: the owner may be closed and deleted while the
-    // box runs its loop (a help page that closes when its warning clears),
-    // and it takes its children with it.
-    QPointer<PanelMessageBox> box = new PanelMessageBox(owner, m_main_window);
+    auto* box = new PanelMessageBox(owner, m_main_window);
     QString full_text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     box->setProperty(kPromptTextProperty, full_text);
     box->setText(displayable_prompt_text(full_text));
@@ -181,15 +183,11 @@ PromptAnswer QtPrompts::ask(std::string_view text, std::string_view caption, Pro
     box->setDefaultButton(shown.front());
     box->setEscapeButton(escape_button_of(buttons));
 
-    box->exec();
-    // No clicked button when the box was closed some other way (the program
-    // ending, its owner going away): that is the escape answer too.
-    QMessageBox::StandardButton clicked = QMessageBox::NoButton;
-    if (box) {
-        clicked = box->standardButton(box->clickedButton());
-        delete box.data();
-    }
-    return answer_of(clicked, buttons);
+    // The box answers with the standard button clicked; closed some other
+    // way (its owner going away, the program ending) it gives no button,
+    // which is the escape answer too.
+    const std::optional<int> result = exec_owned(box);
+    return result ? answer_of(static_cast<QMessageBox::StandardButton>(*result), buttons) : platform::escape_answer(buttons);
 }
 
 QMessageBox* open_message_box()

@@ -14,8 +14,8 @@ inline constexpr const char* kMessageBoxName = "MESSAGE_BOX";
 
 // Prompts on the screen: a modal QMessageBox in the panel's face, centred
 // on the main window (the panel's screen) and kept inside it. Closing the
-// box without a button (Escape, the window's close) answers Cancel, or No
-// where there is no Cancel; a box with only OK answers OK.
+// box without a button (Escape, the window's close, its owner going away)
+// gives platform::escape_answer().
 class QtPrompts final : public platform::Prompts {
 public:
     // Until there is a main window, boxes are centred on the screen.

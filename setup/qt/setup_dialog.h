@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/prompts.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/panel_dialog.h"
 
 #include <QPushButton>
@@ -21,6 +22,6 @@ struct SetupContext {
 inline constexpr ui::DialogPlacement kSetupDialogPlacement { .raise = 20 };
 
 // A push button of a setup dialog, found by its template id.
-QPushButton* add_dialog_button(QWidget* parent, int id, const QString& text, const QRect& geometry, int font_height = 22);
+using ui::add_dialog_button;
 
 }

@@ -130,10 +130,10 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Differential, Printer Setup, Sampler Cycle Rate,
-    // BPH Calibration, Set Time/Date, Dryer Model and Data Logger Setup open
-    // dialogs that come with the later setup screens; until then they do
-    // nothing.
+    // FIXME: Diagnostics, Differential, Sampler Cycle Rate, BPH Calibration,
+    // Set Time/Date and Dryer Model open dialogs that come with the later
+    // setup screens; until then they do nothing. Printer Setup and Data
+    // Logger Setup do what the main window sets.
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
     on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });
@@ -145,6 +145,11 @@ void ExtendedSetupSelectionWindow::create_controls()
         if (m_exit)
             m_exit();
     });
+}
+
+void ExtendedSetupSelectionWindow::set_button_action(int id, std::function<void()> action)
+{
+    on_click(this, id, this, std::move(action));
 }
 
 void ExtendedSetupSelectionWindow::update_buttons(const link::StatusImage& image) { show_buttons(this, setup_menu_visibility(image)); }

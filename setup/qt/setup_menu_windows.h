@@ -39,6 +39,9 @@ public:
     ExtendedSetupSelectionWindow(const ui::PanelWindowShape& shape, SetupContext services, QWidget* parent);
 
     void set_exit_action(std::function<void()> action) { m_exit = std::move(action); }
+    // What a button that opens a screen of another part of the panel does
+    // (Printer Setup, Data Logger Setup).
+    void set_button_action(int id, std::function<void()> action);
 
     // The 1 s timer's rules for this menu's buttons.
     void update_buttons(const link::StatusImage& image);

@@ -1,6 +1,7 @@
 #include "bootloader/bootloader_core.h"
 #include "common/crc16.h"
 #include "hex_builder.h"
+#include "support/queued_asker.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_serial_port.h"
 #include "support/temp_folder.h"
@@ -163,7 +164,7 @@ class Upload : public ::testing::Test {
 protected:
     Upload()
         : paths(root.path())
-        , core(paths, prompts, launcher, output, [this] { return now; })
+        , core(paths, prompts, asker, launcher, output, [this] { return now; })
     {
         board.port = &port;
         port.on_write = [this](const std::vector<std::uint8_t>& f) { board.on_frame(f); };
@@ -238,6 +239,7 @@ protected:
     halcyr::testing::TempFolder root { "bootloader-test" };
     platform::PanelPaths paths;
     halcyr::testing::ScriptedPrompts prompts;
+    halcyr::testing::QueuedAsker asker { prompts };
     FakeLauncher launcher;
     RecordingOutput output;
     ::halcyr::testing::ScriptedSerialPort port;
@@ -686,6 +688,9 @@ TEST_F(Upload, CopyFailuresAreReportedOneByOne)
     program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "StartDryer.exe", "s" } }, "CAN_DRYER_P001", false);
     prompts.then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok).then_answer(PromptAnswer::Ok);
     ASSERT_TRUE(run_upload());
+    // The tick only posts them; they are asked once it has returned.
+    EXPECT_TRUE(prompts.asked().empty());
+    asker.run_posted();
     ASSERT_EQ(prompts.asked().size(), 3u);
     EXPECT_EQ(prompts.asked()[0].text, "\\Hard Disk\\CAN_DRYER_P001\\Dryer.exe");
     EXPECT_EQ(prompts.asked()[0].caption, "\\Hard Disk\\Dryer.exe");

@@ -256,7 +256,7 @@ TEST(Export, HistoryFromThePanelAndFromItsCardFileGiveTheSameRows)
     clock.set({ 2007, 3, 5, 9, 30, 0 });
     ASSERT_TRUE(store.record_warning(2, 4).ok);
     clock.set({ 2007, 3, 6, 0, 1, 0 });
-    ASSERT_TRUE(store.record_warning(3, 29).ok); // an empty slot: no text, ids kept
+    ASSERT_TRUE(store.record_warning(3, 29).ok); // an empty slot of the table
 
     Ran panel = run({ "history", "--root", root.path().c_str() });
     EXPECT_EQ(panel.status, 0) << panel.messages;
@@ -264,7 +264,7 @@ TEST(Export, HistoryFromThePanelAndFromItsCardFileGiveTheSameRows)
         "date,time,code,node_id,warning_id,node_name,warning_text\n"
         "2007-03-05,09:30:00,0204,2,4,FAN/HEATER #1,0204 - BURNER #1 PLENUM OVERHEAT\n"
         "2007-03-05,15:07:00,0E05,14,5,MAIN I/O,0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED\n"
-        "2007-03-06,00:01:00,031D,3,29,FAN/HEATER #2,\n");
+        "2007-03-06,00:01:00,031D,3,29,FAN/HEATER #2,031D - UNKNOWN WARNING\n");
 
     const fs::path text = root.path() / "DryerShutdownHistory.txt";
     ASSERT_TRUE(store.export_to(text).result.ok);
@@ -275,6 +275,21 @@ TEST(Export, HistoryFromThePanelAndFromItsCardFileGiveTheSameRows)
         "\"warning_text\":\"0204 - BURNER #1 PLENUM OVERHEAT\"}\n"
         "{\"date\":\"2007-03-05\",\"time\":\"15:07:00\",\"code\":\"0E05\",\"node_id\":14,\"warning_id\":5,\"node_name\":\"MAIN I/O\","
         "\"warning_text\":\"0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED\"}\n"
+        "{\"date\":\"2007-03-06\",\"time\":\"00:01:00\",\"code\":\"031D\",\"node_id\":3,\"warning_id\":29,\"node_name\":\"FAN/HEATER #2\","
+        "\"warning_text\":\"031D - UNKNOWN WARNING\"}\n");
+}
+
+// A card file may hold rows whose text names no code (written before an
+// empty slot of the table read as an unknown warning): the row stays, with
+// no code and no ids.
+TEST(Export, ACardRowWithoutACodeKeepsItsPlace)
+{
+    testing::TempFolder card;
+    const fs::path file = card.path() / "DryerShutdownHistory.txt";
+    write_file(file, ";FAN/HEATER #2;Mar 06, 2007;12:01 AM;\r\n");
+    Ran r = run({ "history", file.c_str(), "--json" });
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.out,
         "{\"date\":\"2007-03-06\",\"time\":\"00:01:00\",\"code\":\"\",\"node_id\":null,\"warning_id\":null,\"node_name\":\"FAN/HEATER #2\","
         "\"warning_text\":\"\"}\n");
 }

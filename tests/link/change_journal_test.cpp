@@ -97,6 +97,16 @@ TEST_F(JournalHook, ThePanelClockAndTheWatchdogAfterTheLossStayOut)
     EXPECT_EQ(kinds(), std::vector { JournalEventKind::LinkLost });
 }
 
+TEST_F(JournalHook, ChangesRequestedTogetherAreEachJournaled)
+{
+    const RowBytes changes[] = { { row::plenum_1_setpoint, { 190, 0 }, 2 }, { row::dry_timer_setpoint, { 2, 5 }, 2 } };
+    ASSERT_TRUE(m_link.request_changes(changes));
+    std::vector<JournalEvent> events = take_all(m_queue);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].row, row::plenum_1_setpoint);
+    EXPECT_EQ(events[1].row, row::dry_timer_setpoint);
+}
+
 TEST_F(JournalHook, ARequestCarriesTheReportedAndTheRequestedBytes)
 {
     const std::array<std::uint8_t, 2> value { 0x02, 0x05 };

@@ -171,6 +171,31 @@ TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
     EXPECT_FALSE(link.request_reported_copy(row::cool_timer_reload, kImageSize - 1));
 }
 
+// Several rows in one hold, all or none; and the value a screen shows.
+TEST(LinkEditing, RowsRequestedTogetherAndWhatAScreenShows)
+{
+    LinkState link;
+    set_live(link, offset::printer_bin_number, { 7, 2 });
+    const std::size_t bin = find_parameter_row(202, 1);
+    const std::size_t grain = find_parameter_row(203, 1);
+    const std::size_t options = find_parameter_row(216, 2);
+
+    EXPECT_EQ(link.requested_or_reported(bin).value()[0], 7) << "nothing pending: the reported byte";
+    EXPECT_FALSE(link.pending(bin)) << "reading changes nothing";
+
+    const std::array<RowBytes, 2> bad { RowBytes { bin, { 8 }, 1 }, RowBytes { options, { 0, 0x40 }, 1 } };
+    EXPECT_FALSE(link.request_changes(bad)) << "a wrong byte count";
+    EXPECT_FALSE(link.pending(bin)) << "and nothing of it requested";
+
+    const std::array<RowBytes, 3> print { RowBytes { bin, { 8 }, 1 }, RowBytes { grain, { 4 }, 1 }, RowBytes { options, { 0, 0x40 }, 2 } };
+    ASSERT_TRUE(link.request_changes(print));
+    for (std::size_t row : { bin, grain, options })
+        EXPECT_TRUE(link.pending(row)) << row;
+    EXPECT_EQ(requested(link, 216, 2), (Bytes { 0, 0x40 }));
+    EXPECT_EQ(link.requested_or_reported(bin).value()[0], 8) << "pending: the request";
+    EXPECT_EQ(link.requested_or_reported(options).count, 2);
+}
+
 // What the user-interface thread tells the decoder takes effect at the next
 // image, and what the decoder found is handed out once.
 TEST(LinkDecoderFlags, TheScreensSayAndTheDecoderListens)

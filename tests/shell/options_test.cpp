@@ -62,6 +62,8 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--bogus" },
         { "--screenshot-delay", "soon" },
         { "--screenshot-delay", "-1" },
+        { "--screenshot-delay", "nan" },
+        { "--screenshot-delay", "" },
         { "--root", "" },
         { "--link-watchdog" },
         { "--link-watchdog", "0" },

@@ -710,15 +710,14 @@ TEST(BatchUnloadWarning, ShownOncePerOccurrence)
     batch_auto.byte(kDryingMode, 1);
 
     SystemPicture picture;
-    RecordingCanvas canvas;
-    EXPECT_TRUE(picture.paint(canvas, batch_manual, {}).show_batch_unload_warning);
+    EXPECT_TRUE(picture.take_batch_unload_warning(batch_manual));
     EXPECT_TRUE(picture.batch_unload_warning_shown());
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE(picture.paint(canvas, batch_manual, {}).show_batch_unload_warning);
+        EXPECT_FALSE(picture.take_batch_unload_warning(batch_manual));
 
-    EXPECT_FALSE(picture.paint(canvas, batch_auto, {}).show_batch_unload_warning);
+    EXPECT_FALSE(picture.take_batch_unload_warning(batch_auto));
     EXPECT_FALSE(picture.batch_unload_warning_shown());
-    EXPECT_TRUE(picture.paint(canvas, batch_manual, {}).show_batch_unload_warning) << "comes again next time";
+    EXPECT_TRUE(picture.take_batch_unload_warning(batch_manual)) << "comes again next time";
 }
 
 TEST(BatchUnloadWarning, OnlyTheSingleModulePictureWatches)
@@ -728,9 +727,26 @@ TEST(BatchUnloadWarning, OnlyTheSingleModulePictureWatches)
     ImageBuilder two_modules;
     two_modules.byte(kDryingMode, 1).byte(kSwitchInputs, 0x02).byte(kModuleIndex, 1);
     SystemPicture picture;
-    RecordingCanvas canvas;
-    EXPECT_FALSE(picture.paint(canvas, continuous, {}).show_batch_unload_warning);
-    EXPECT_FALSE(picture.paint(canvas, two_modules, {}).show_batch_unload_warning);
+    EXPECT_FALSE(picture.take_batch_unload_warning(continuous));
+    EXPECT_FALSE(picture.take_batch_unload_warning(two_modules));
+}
+
+// Painting only reads the picture's state: twice the same drawing, and the
+// warning is still due afterwards (the 100 ms timer takes it).
+TEST(SystemPicturePaint, DrawingTwiceLeavesTheStateAlone)
+{
+    ImageBuilder batch_manual;
+    batch_manual.byte(kDryingMode, 1).byte(kSwitchInputs, 0x02);
+    SystemPicture picture;
+    picture.step(batch_manual);
+
+    RecordingCanvas first;
+    RecordingCanvas second;
+    picture.paint(first, batch_manual, {});
+    picture.paint(second, batch_manual, {});
+    EXPECT_EQ(first.calls(), second.calls());
+    EXPECT_FALSE(picture.batch_unload_warning_shown());
+    EXPECT_TRUE(picture.take_batch_unload_warning(batch_manual));
 }
 
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,19 @@ public:
     }
 
     const std::vector<Asked>& asked() const { return m_asked; }
+    // Runs while each box is open, as the ticks and events its loop lets
+    // through would.
+    std::function<void()> while_open;
     std::size_t unused_answers() const { return m_answers.size(); }
 
     PromptAnswer ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon) override
     {
         m_asked.push_back({ std::string(text), std::string(caption), buttons, icon });
+        if (while_open)
+            while_open();
         if (m_answers.empty()) {
             ADD_FAILURE() << "unexpected prompt \"" << text << "\" (caption \"" << caption << "\")";
-            return escape_answer(buttons);
+            return platform::escape_answer(buttons);
         }
         PromptAnswer answer = m_answers.front();
         m_answers.pop_front();
@@ -48,16 +54,6 @@ public:
             ADD_FAILURE() << "scripted answer \"" << platform::answer_name(answer) << "\" is not a button of prompt \""
                           << text << "\"";
         return answer;
-    }
-
-    // What closing the box without a button gives.
-    static PromptAnswer escape_answer(PromptButtons buttons)
-    {
-        switch (buttons) {
-        case PromptButtons::Ok: return PromptAnswer::Ok;
-        case PromptButtons::YesNo: return PromptAnswer::No;
-        default: return PromptAnswer::Cancel;
-        }
     }
 
     static bool offers(PromptButtons buttons, PromptAnswer answer)

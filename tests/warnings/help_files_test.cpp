@@ -72,6 +72,7 @@ TEST(HelpText, SplitsIntoOneEntryPerLine)
         { "blank lines kept", "A\r\n\r\nB\r\n", { "A", "", "B" } },
         { "empty file", "", {} },
         { "control characters dropped", std::string_view("A\0B\x07" "C\x7F\r\n", 8), { "ABC" } },
+        { "bytes the code page leaves undefined dropped", "A\x81\x8D\x8F\x90\x9D" "B", { "AB" } },
         { "code page to UTF-8", "25\xB0" "F \x80 \x93OK\x94 caf\xE9", { "25\u00B0F \u20AC \u201COK\u201D caf\u00E9" } },
     };
     for (const Case& c : kCases)

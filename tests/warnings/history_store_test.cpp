@@ -110,13 +110,14 @@ TEST_F(History, EachOrderSortsByItsKeysAndKeepsRecordingOrderForTies)
     EXPECT_EQ(e.time, (LocalTime { 2007, 3, 5, 10, 0, 0 }));
 }
 
-TEST_F(History, EntriesKeepTheirIdsWhereTheTableHasNoText)
+TEST_F(History, AnEmptySlotOfTheTableIsRecordedAsAnUnknownWarningWithItsCode)
 {
-    record_at({ 2010, 1, 1, 0, 0, 0 }, 3, 29); // an empty slot of the table
+    record_at({ 2010, 1, 1, 0, 0, 0 }, 3, 29);
     HistoryList list = m_store.list(HistoryOrder::ByTime);
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0].node_id, 3);
     EXPECT_EQ(list.entries[0].warning_id, 29);
+    EXPECT_EQ(list.entries[0].text, "031D - UNKNOWN WARNING");
 }
 
 TEST_F(History, ExportAfterClearIsExactlyTheNewHistory)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -61,20 +62,11 @@ TEST(LinkLostBar, SweepsRightThenLeftTurningOneStepAtEachEnd)
     EXPECT_EQ(positions, expected);
 }
 
-TEST(LinkLostScreen, MovesTheBarOnlyOnARequestAndTakesIt)
+TEST(LinkLostScreen, DrawsTheTrackThenTheBarWhereItIs)
 {
-    LinkLostBar bar;
-    bool request = false;
+    LinkLostBar bar { 1, true };
     RecordingCanvas canvas;
-    draw_link_lost_screen(canvas, bar, request);
-    draw_link_lost_screen(canvas, bar, request);
-    EXPECT_EQ(bar.position, 0) << "repaints without a request leave the bar";
-
-    request = true;
-    canvas.clear();
-    draw_link_lost_screen(canvas, bar, request);
-    EXPECT_FALSE(request);
-    EXPECT_EQ(bar.position, 1);
+    draw_link_lost_screen(canvas, bar);
 
     const auto lines = canvas.all<RecordingCanvas::Line>();
     ASSERT_EQ(lines.size(), 4u);
@@ -90,12 +82,10 @@ TEST(LinkLostScreen, BarAtTheFarEndStaysOnTheTrack)
 {
     LinkLostBar bar { 13, true };
     RecordingCanvas canvas;
-    bool request = true;
-    draw_link_lost_screen(canvas, bar, request);
+    draw_link_lost_screen(canvas, bar);
     const auto lines = canvas.all<RecordingCanvas::Line>();
     EXPECT_EQ(lines.back().from, (gfx::Point { 235, 70 }));
     EXPECT_EQ(lines.back().to, (gfx::Point { 250, 70 }));
-    EXPECT_FALSE(bar.moving_right);
 }
 
 // ---- warning screen ----
@@ -160,6 +150,15 @@ TEST(WarningScreen, ShowsTheWarningTextBetweenTheRules)
         { { 25, 100 }, { 405, 100 }, 2, { 255, 0, 0 } },
     };
     EXPECT_EQ(lines, rules);
+
+    // A pair the table has no text for still names itself.
+    for (auto [node, id, shown] : { std::tuple(3, 20, "0314 - UNKNOWN WARNING"), std::tuple(0, 1, "0001 - UNKNOWN WARNING") }) {
+        RecordingCanvas empty_slot;
+        draw_warning_screen(empty_slot, image_with(node, id), true);
+        const auto unknown = empty_slot.find_text(shown);
+        ASSERT_TRUE(unknown) << shown;
+        EXPECT_EQ(unknown->rect, (gfx::Rect { 0, 65, 430, 80 }));
+    }
 }
 
 TEST(WarningScreen, CoolDownAsksForARestart)
@@ -258,20 +257,13 @@ protected:
 
     void set_warning(std::uint8_t node, std::uint8_t id) { halcyr::testing::set_live_warning(link, node, id); }
     void lose_link() { halcyr::testing::lose_link(link); }
-    // Paints with a bar step request pending, as the 300 ms band repaint does.
-    void band_repaint()
-    {
-        RecordingCanvas canvas;
-        flags.bar_step = true;
-        view.paint(canvas, kClient);
-    }
 
     link::LinkState link;
     PlainDisplayFlags flags;
     WarningView view { link, flags };
 };
 
-TEST_F(WarningViewTest, LinkLostAsksForAReconnectAndShowsItsScreenOverAnyWarning)
+TEST_F(WarningViewTest, LinkLostShowsItsScreenOverAnyWarning)
 {
     set_warning(14, 5);
     lose_link();
@@ -279,7 +271,6 @@ TEST_F(WarningViewTest, LinkLostAsksForAReconnectAndShowsItsScreenOverAnyWarning
     const auto title = view.paint(canvas, kClient);
 
     EXPECT_EQ(title, " CONNECTION TO DRYER LOST!");
-    EXPECT_TRUE(link.reconnect_requested());
     ASSERT_FALSE(canvas.calls().empty());
     EXPECT_EQ(canvas.calls().front(), (RecordingCanvas::Call { RecordingCanvas::FillRect { kClient, { 100, 100, 100 } } }));
     EXPECT_TRUE(canvas.has_text("Trying to Reconnect..."));
@@ -310,22 +301,31 @@ TEST_F(WarningViewTest, NothingButTheGroundWithoutWarningOrLinkLoss)
     EXPECT_FALSE(link.reconnect_requested());
 }
 
-TEST_F(WarningViewTest, BarGoesOnWhereTheLastLossLeftIt)
+// Drawing changes nothing: the same state drawn twice gives the same
+// picture and leaves the bar, the link and the flags as they were.
+TEST_F(WarningViewTest, DrawingTwiceLeavesTheStateAlone)
 {
-    lose_link();
-    for (int i = 0; i < 3; ++i)
-        band_repaint();
-    EXPECT_EQ(view.bar().position, 3);
+    flags.bar = { 6, false };
+    for (bool link_up : { false, true }) {
+        SCOPED_TRACE(link_up ? "warning" : "link lost");
+        set_warning(3, 5);
+        if (link_up)
+            link.refresh_watchdog();
+        else
+            lose_link();
+        const link::StatusImage before = link.live_image();
+        const std::uint32_t watchdog = link.link_watchdog_counter();
 
-    link.refresh_watchdog();
-    set_warning(15, 2);
-    band_repaint(); // the link is up: the warning screen leaves the bar and the request alone
-    EXPECT_EQ(view.bar().position, 3);
-    EXPECT_TRUE(flags.bar_step);
-
-    lose_link();
-    band_repaint();
-    EXPECT_EQ(view.bar().position, 4);
+        RecordingCanvas first;
+        RecordingCanvas second;
+        view.paint(first, kClient);
+        view.paint(second, kClient);
+        EXPECT_EQ(first.calls(), second.calls());
+        EXPECT_EQ(flags.bar, (LinkLostBar { 6, false }));
+        EXPECT_FALSE(link.reconnect_requested());
+        EXPECT_EQ(link.link_watchdog_counter(), watchdog);
+        EXPECT_EQ(link.live_image().bytes(), before.bytes());
+    }
 }
 
 }

@@ -103,7 +103,7 @@ TEST_F(WarningWindowTest, IsTheWarningWindowWithItsHelpButton)
     EXPECT_EQ(button->normal_bitmap(), 205);
 }
 
-TEST_F(WarningWindowTest, PaintSetsTheTitleAndAsksForAReconnectWhileTheLinkIsLost)
+TEST_F(WarningWindowTest, PaintSetsTheTitleFromWhatItShows)
 {
     set_warning(14, 5);
     window.grab();
@@ -113,7 +113,7 @@ TEST_F(WarningWindowTest, PaintSetsTheTitleAndAsksForAReconnectWhileTheLinkIsLos
     lose_link();
     window.grab();
     EXPECT_EQ(window.title(), " CONNECTION TO DRYER LOST!");
-    EXPECT_TRUE(link.take_reconnect_request());
+    EXPECT_FALSE(link.reconnect_requested()) << "the 100 ms timer asks for reconnects, not the paint";
 }
 
 TEST_F(WarningWindowTest, HelpButtonOpensTheCurrentWarningsPage)

@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 namespace halcyr::warnings {
@@ -17,11 +16,15 @@ QString to_qstring(const std::filesystem::path& path) { return QString::fromStdS
 
 }
 
-HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent)
+HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, bool from_history, QWidget* parent)
     : PanelDialog({ QStringLiteral("HELP_DIALOG"), 0, QStringLiteral("Shutdown Help File - 34"), kSize }, parent)
     , m_context(context)
     , m_help_warning(help_warning)
+    , m_from_history(from_history)
+    , m_asking(this, context.prompts)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
     create_controls();
     load_text();
 }
@@ -81,27 +84,23 @@ void HelpDialog::paint_client(gfx::Canvas&, QPainter& p)
         p.drawImage(kPictureRect.topLeft(), *picture);
         return;
     }
-    // A message box must not run inside a paint: ask once the paint is over.
+    // No question from inside a paint: it is asked once the paint is over.
     m_picture_failed = true;
-    QMetaObject::invokeMethod(this, [this] { ask_about_missing_picture(); }, Qt::QueuedConnection);
+    ask_about_missing_picture();
 }
 
 void HelpDialog::ask_about_missing_picture()
 {
-    if (!isVisible())
-        return;
-    QPointer<HelpDialog> self(this);
-    const platform::PromptAnswer answer = m_context.prompts.ask(kMissingPictureText, kMissingPictureCaption,
-        platform::PromptButtons::RetryCancel, platform::PromptIcon::Information);
-    // The 100 ms timer may have closed the dialog while the box was open.
-    if (!self)
-        return;
-    if (answer == platform::PromptAnswer::Retry) {
-        m_picture_failed = false;
-        repaint_client(kPictureRect);
-    } else {
-        close_help();
-    }
+    m_asking.post_ask("missing help picture",
+        { kMissingPictureText, kMissingPictureCaption, platform::PromptButtons::RetryCancel, platform::PromptIcon::Information },
+        [this](platform::PromptAnswer answer) {
+            if (answer == platform::PromptAnswer::Retry) {
+                m_picture_failed = false;
+                repaint_client(kPictureRect);
+            } else {
+                close_help();
+            }
+        });
 }
 
 }

@@ -3,6 +3,7 @@
 #include "link/link_state.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
+#include "platform/qt/asking.h"
 #include "platform/qt/panel_dialog.h"
 #include "warnings/help_files.h"
 
@@ -27,6 +28,9 @@ struct HelpContext {
 // below, and CLOSE. The picture is read again on every paint, so a changed
 // file shows at once; the text is read once when the dialog opens.
 //
+// A page lives from its opening until it is closed (CLOSE, Cancel on the
+// missing-picture question, the warning clearing): closing deletes it.
+//
 // The panel's 351 x 229 dialog units (about 527 x 372 pixels) cannot hold
 // the 500 x 400 picture, so the page, caption bar included, takes the whole
 // 640 x 480 screen: the picture at (10, 0), CLOSE in the column beside it,
@@ -49,12 +53,16 @@ public:
     // Pictures larger than this are refused, not decoded.
     static constexpr int kMaxPictureSide = 2048;
 
-    HelpDialog(HelpContext context, WarningPair help_warning, QWidget* parent);
+    // A modal page over `parent`; from_history keeps it open when the
+    // warning clears.
+    HelpDialog(HelpContext context, WarningPair help_warning, bool from_history, QWidget* parent);
 
     WarningPair help_warning() const { return m_help_warning; }
+    bool from_history() const { return m_from_history; }
     bool picture_failed() const { return m_picture_failed; }
 
-    // What CLOSE does; the 100 ms timer uses it too.
+    // What CLOSE does; the 100 ms timer uses it too. The page is deleted
+    // once the event loop comes round.
     void close_help();
     // The door has moved: repaint its part of the picture.
     void repaint_door() { repaint_client(kDoorRect); }
@@ -73,8 +81,10 @@ private:
 
     HelpContext m_context;
     WarningPair m_help_warning;
+    bool m_from_history;
     QListWidget* m_list = nullptr;
     bool m_picture_failed = false;
+    ui::Asking m_asking;
 };
 
 }

@@ -24,16 +24,6 @@ WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
     connect(m_help_button, &QAbstractButton::clicked, this, &WarningWindow::open_help_for_current_warning);
 }
 
-WarningWindow::~WarningWindow()
-{
-    // The page may be a child of this window: let it go while this window
-    // is still whole, so its destroyed signal finds nothing half-destroyed.
-    if (m_help) {
-        disconnect(m_help, nullptr, this, nullptr);
-        delete m_help.data();
-    }
-}
-
 void WarningWindow::paint_client(gfx::Canvas& canvas)
 {
     const QSize size = client_size();
@@ -41,9 +31,13 @@ void WarningWindow::paint_client(gfx::Canvas& canvas)
         set_title(QString::fromUtf8(title->data(), static_cast<qsizetype>(title->size())));
 }
 
+HelpDialog* WarningWindow::help_dialog() const { return m_help && m_help->isVisible() ? m_help.data() : nullptr; }
+
+bool WarningWindow::help_from_history() const { return help_dialog() && m_help->from_history(); }
+
 void WarningWindow::close_help_unless_from_history()
 {
-    if (m_help && !m_help_from_history)
+    if (help_dialog() && !m_help->from_history())
         m_help->close_help();
 }
 
@@ -62,26 +56,11 @@ void WarningWindow::open_help_for_current_warning()
 
 HelpDialog* WarningWindow::open_help(WarningPair warning, QWidget* owner, bool from_history)
 {
-    if (m_help) {
+    if (m_help)
         m_help->close_help();
-        delete m_help.data();
-    }
-    auto* dialog = new HelpDialog({ m_context.link, m_context.paths, m_context.prompts, m_door }, warning, owner);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    m_help = dialog;
-    m_help_from_history = from_history;
-    // Compared as plain objects: by the time destroyed is sent the dialog
-    // is no longer a HelpDialog, so the QPointer must not be read.
-    m_help_object = dialog;
-    connect(dialog, &QObject::destroyed, this, [this](QObject* gone) {
-        if (gone == m_help_object) {
-            m_help_object = nullptr;
-            m_help_from_history = false;
-        }
-    });
-    dialog->show();
-    return dialog;
+    m_help = new HelpDialog({ m_context.link, m_context.paths, m_context.prompts, m_door }, warning, from_history, owner);
+    m_help->show();
+    return m_help;
 }
 
 }

@@ -20,7 +20,7 @@ namespace halcyr::warnings {
 // What the warning window works with; all of it outlives the window.
 struct WarningWindowContext {
     link::LinkState& link;
-    DisplayFlags& flags;
+    const DisplayFlags& flags;
     platform::Prompts& prompts;
     const platform::PanelPaths& paths;
 };
@@ -42,7 +42,6 @@ public:
     static ui::PanelWindowShape window_spec();
 
     WarningWindow(WarningWindowContext context, QWidget* parent);
-    ~WarningWindow() override;
 
     // For the timers.
     void repaint_warning() { repaint_client(); }
@@ -55,11 +54,12 @@ public:
 
     // Opens the help page of `warning` over `owner`, closing one already
     // open. The shutdown history passes from_history so that the page stays
-    // when the warning clears.
+    // when the warning clears. There is one page at a time; this window
+    // keeps track of it, and it lives until it is closed.
     HelpDialog* open_help(WarningPair warning, QWidget* owner, bool from_history);
-    HelpDialog* help_dialog() const { return m_help; }
-    bool help_from_history() const { return m_help_from_history; }
-    void set_help_from_history(bool from_history) { m_help_from_history = from_history; }
+    // The open page, or null.
+    HelpDialog* help_dialog() const;
+    bool help_from_history() const;
 
     const DoorAnimation& door_animation() const { return m_door; }
     const WarningView& view() const { return m_view; }
@@ -74,9 +74,8 @@ private:
     WarningView m_view;
     DoorAnimation m_door;
     ui::BitmapButton* m_help_button = nullptr;
+    // Cleared by Qt when the page is deleted, which closing it does.
     QPointer<HelpDialog> m_help;
-    const QObject* m_help_object = nullptr; // the page m_help was set to, for its destroyed signal
-    bool m_help_from_history = false;
 };
 
 }
