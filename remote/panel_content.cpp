@@ -85,9 +85,11 @@ std::string PanelContent::status_json()
 std::string PanelContent::history_json(std::size_t limit)
 {
     const std::filesystem::path file = m_paths.resolve(warnings::HistoryStore::kPanelPath);
-    std::error_code ec;
+    const std::optional<std::uint32_t> version = warnings::history_file_version(file);
+    if (version && !m_history.json.empty() && *version == m_history.version && limit == m_history.limit)
+        return m_history.json;
     warnings::HistoryList list;
-    if (std::filesystem::exists(file, ec))
+    if (version)
         list = warnings::read_history_file(file, warnings::HistoryOrder::ByTime);
     QJsonArray entries;
     // Newest first.
@@ -105,7 +107,10 @@ std::string PanelContent::history_json(std::size_t limit)
     QJsonObject o { { "entries", entries } };
     if (!list.ok())
         o["error"] = q(list.error);
-    return compact(o);
+    std::string json = compact(o);
+    if (version && list.ok())
+        m_history = { *version, limit, json };
+    return json;
 }
 
 std::string PanelContent::journal_json(std::size_t limit)

@@ -29,6 +29,12 @@ private:
     const platform::Clock& m_clock;
     ScreenSource& m_screen;
     warnings::ChangeJournal m_journal; // read only
+    // The history is read whole; its answer is kept until the file changes.
+    struct HistoryCache {
+        std::uint32_t version = 0;
+        std::size_t limit = 0;
+        std::string json;
+    } m_history;
 };
 
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -230,6 +231,22 @@ HistoryList read_history_file(const fs::path& file, HistoryOrder order)
     if (!opened.db)
         return { {}, opened.error };
     return read_entries(*opened.db, order);
+}
+
+std::optional<std::uint32_t> history_file_version(const fs::path& file)
+{
+    // The database header: 16 bytes of magic, then the change counter at
+    // bytes 24..27, high byte first, raised by every committed write.
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    unsigned char header[28];
+    const bool whole = std::fread(header, 1, sizeof header, f) == sizeof header;
+    std::fclose(f);
+    if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(header[24]) << 24 | static_cast<std::uint32_t>(header[25]) << 16 | static_cast<std::uint32_t>(header[26]) << 8
+        | header[27];
 }
 
 }
