@@ -59,7 +59,9 @@ void ScreenSource::take()
     // Drawn here, outside the lock: the asking thread only waits.
     m_drawn_since = false;
     m_taking = true;
-    QImage image = m_window ? ui::take_screenshot(m_window) : QImage();
+    // What the panel last drew, read back where the platform keeps it in
+    // memory: a copy instead of a paint of the whole screen.
+    QImage image = m_window ? ui::take_screenshot(m_window, ui::ScreenshotSource::ReadBack) : QImage();
     m_taking = false;
     std::lock_guard lock(m_mutex);
     m_take_queued = false;

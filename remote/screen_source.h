@@ -15,12 +15,13 @@
 namespace halcyr::remote {
 
 // The panel's screen for the remote view. The picture can only be taken on
-// the user-interface thread, and taking it draws the whole screen once, so
-// it is taken only when someone asks, at most about once a second however
-// many ask, and only when something was drawn since the last one; the PNG
-// is made on the asking thread, never on the user-interface thread, and
-// only for a picture that differs from the last. Made on the
-// user-interface thread.
+// the user-interface thread (a copy of what was last drawn where the
+// platform keeps it in memory, else a paint of the whole screen), so it is
+// taken only when someone asks, at most about once a second however many
+// ask, and only when something was drawn since the last one; the PNG is
+// made on the asking thread, never on the user-interface thread, and only
+// for a picture that differs from the last. Made on the user-interface
+// thread.
 class ScreenSource final : public QObject {
 public:
     // A picture checked this recently is handed out again without a look.
