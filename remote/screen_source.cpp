@@ -1,11 +1,10 @@
 #include "remote/screen_source.h"
 
 #include "platform/qt/screenshot.h"
+#include "remote/png_writer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QEvent>
-#include <QImageWriter>
 #include <QMetaObject>
 
 namespace halcyr::remote {
@@ -108,14 +107,8 @@ bool ScreenSource::png(QByteArray& out, std::chrono::milliseconds timeout)
         image = m_image;
         serial = m_serial;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // The panel's flat colours pack well with little effort: quality 80 is
-    // zlib's fastest level, a fraction of the cost of the default.
-    writer.setQuality(80);
-    if (!writer.write(image))
+    QByteArray png = fast_png(image);
+    if (png.isEmpty())
         return false;
     std::lock_guard lock(m_mutex);
     if (serial > m_png_serial) {

@@ -1,3 +1,4 @@
+#include "remote/png_writer.h"
 #include "remote/screen_source.h"
 
 #include "support/qt_app.h"
@@ -78,8 +79,11 @@ TEST_F(ScreenSourceTest, ANewPictureOnlyWhenSomethingWasDrawn)
     testing::wait_until([&] { return m_window.paints > paints; });
     EXPECT_EQ(ask(source).constData(), first.constData());
 
+    // The screen shows the change once it is drawn.
     m_window.colour = Qt::darkRed;
     m_window.update();
+    const int before = m_window.paints;
+    testing::wait_until([&] { return m_window.paints > before; });
     const QByteArray changed = ask(source);
     EXPECT_EQ(centre(changed), QColor(Qt::darkRed).rgb());
 }
@@ -91,6 +95,24 @@ TEST_F(ScreenSourceTest, AnAskerWithinASecondGetsTheSamePicture)
     m_window.colour = Qt::darkBlue;
     m_window.update();
     EXPECT_EQ(ask(source).constData(), first.constData()) << "at most about one picture a second";
+}
+
+TEST(FastPng, KeepsEveryPixel)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(10, 10, 200, 100, QColor(255, 0, 0));
+    p.fillRect(300, 10, 200, 100, QColor(0, 0, 255));
+    p.setPen(QColor(0, 255, 0));
+    p.drawEllipse(100, 200, 300, 200); // blended edges: many colours
+    p.end();
+    const QImage back = QImage::fromData(fast_png(picture), "PNG").convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(back, picture);
+    EXPECT_TRUE(fast_png(QImage()).isEmpty());
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(QImage::fromData(fast_png(argb), "PNG").convertToFormat(QImage::Format_RGB32), picture) << "other formats are converted";
 }
 
 TEST_F(ScreenSourceTest, AClosedSourceHandsOutNothing)
