@@ -1,10 +1,16 @@
 // The cost of one paint of the status bar and of the plenums view into an
 // off-screen image through the painter canvas, as a window's paint does it,
 // and the same paints into a recording canvas to tell the views' own work
-// from the rasterising.
+// from the rasterising. The status chart and the graph's plot area read
+// their logs as their windows do: the chart its eight rows of a full
+// short-term log, the graph its window of a full 24-hour graph log.
+#include "logging/graph_data.h"
+#include "logging/graph_view.h"
+#include "logging/rolling_log.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/recording_canvas.h"
 #include "status/plenums_view.h"
+#include "status/status_chart.h"
 #include "status/status_bar.h"
 #include "status/system_picture.h"
 #include "resources/bitmap_store.h"
@@ -14,6 +20,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -99,6 +110,144 @@ void BM_PlenumsViewSixSiRecorded(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlenumsViewSixSiRecorded);
+
+// A panel root with a full short-term log (two files, 288 records) and a
+// full 24-hour graph log (one file of 8640 records), made once.
+class LogRoot {
+public:
+    LogRoot()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "halcyr-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+        write(m_path / "ShortTermDataLog" / "DATA_LOG_24HR07_03_04_00_00_00.DAT", 144, 600);
+        write(m_path / "ShortTermDataLog" / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 144, 600);
+        write(m_path / "GraphDataLog" / "GRAPH_DATA_LOG_24HR07_03_05_00_00_00.DAT", 8640, 10);
+    }
+    ~LogRoot()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    std::filesystem::path folder(const char* name) const { return m_path / name; }
+    const platform::Clock& clock() const { return m_clock; }
+
+private:
+    static void write(const std::filesystem::path& file, int count, int seconds_apart)
+    {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < count; ++i) {
+            const int second = i * seconds_apart;
+            auto be = [](int v) { return std::pair<std::uint8_t, std::uint8_t>(static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)); };
+            auto [g0, g1] = be(110 + static_cast<int>(6 * std::sin(i / 300.0)));
+            auto [t0, t1] = be(550 + static_cast<int>(50 * std::sin(i / 500.0)));
+            auto [m0, m1] = be(220 - static_cast<int>(30 * std::sin(i / 700.0)));
+            auto [o0, o1] = be(980 + static_cast<int>(80 * std::sin(i / 250.0)));
+            auto [d0, d1] = be(155 + static_cast<int>(8 * std::sin(i / 400.0)));
+            const logging::SampleBytes r { g0, g1, t0, t1, m0, m1, o0, o1, d0, d1, 0, static_cast<std::uint8_t>(40 + i % 30), 0,
+                static_cast<std::uint8_t>(second / 3600 % 24), static_cast<std::uint8_t>(second / 60 % 60), static_cast<std::uint8_t>(second % 60),
+                3, 5 };
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+        }
+    }
+
+    class FixedClock final : public platform::Clock {
+    public:
+        platform::LocalTime local_time() const override { return { 2007, 3, 6, 0, 0, 0 }; }
+    };
+    std::filesystem::path m_path;
+    FixedClock m_clock;
+};
+
+LogRoot& log_root()
+{
+    static LogRoot r;
+    return r;
+}
+
+// Bytes this process has read so far (read, pread and their kin).
+long long process_bytes_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// One paint of the status chart as its window does it: the eight rows read
+// from the short-term log, then drawn.
+void BM_StatusChartPaint(benchmark::State& state)
+{
+    const logging::RollingLog log(log_root().folder("ShortTermDataLog"), logging::kShortTermLog, log_root().clock());
+    paint_into_image(state, { 396, 183 }, [&](gfx::Canvas& c) {
+        status::ChartRows rows = status::read_chart_rows(log, 0);
+        status::ChartState s;
+        s.rows = std::move(rows.rows);
+        s.log_write_enable = true;
+        s.log_used_percent = 42;
+        status::paint_status_chart(c, s);
+    });
+}
+BENCHMARK(BM_StatusChartPaint)->Unit(benchmark::kMicrosecond);
+
+// What a second costs the chart when nothing changed: its eight rows read
+// and compared with what it last drew; nothing is painted.
+void BM_StatusChartQuietSecond(benchmark::State& state)
+{
+    const logging::RollingLog log(log_root().folder("ShortTermDataLog"), logging::kShortTermLog, log_root().clock());
+    status::ChartState painted;
+    painted.rows = status::read_chart_rows(log, 0).rows;
+    for (auto _ : state) {
+        status::ChartState now;
+        now.rows = status::read_chart_rows(log, 0).rows;
+        if (now != painted)
+            state.SkipWithError("the log changed");
+        benchmark::DoNotOptimize(now.rows.data());
+    }
+}
+BENCHMARK(BM_StatusChartQuietSecond)->Unit(benchmark::kMicrosecond);
+
+// One paint of the graph's plot area with all six curves over a full
+// 24-hour log, by horizontal scale. `changed`: the log grew since the last
+// paint, so the window is read again (as after each graph record); otherwise
+// the files are only looked at. Counters: sample bytes the loader read per
+// paint, and all bytes the process read per paint (which includes reading
+// its own /proc/self/io, a few hundred bytes).
+void BM_GraphPaint(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    const bool changed = state.range(1) != 0;
+    const logging::RollingLog log(log_root().folder("GraphDataLog"), logging::kGraphLog, log_root().clock());
+    logging::GraphLoader loader;
+    loader.load(log.files(), scale, 0);
+    const std::uint64_t loader_before = loader.bytes_read();
+    long long process_read = 0;
+    std::int64_t paints = 0;
+    paint_into_image(state, { 380, 220 }, [&](gfx::Canvas& c) {
+        const long long before = process_bytes_read();
+        if (changed)
+            loader.invalidate();
+        const std::vector<logging::LogFile> found = log.files();
+        const logging::GraphData& data = loader.load(found, scale, 0);
+        logging::paint_graph_plot(c, { data, logging::kAllGraphTraces });
+        process_read += process_bytes_read() - before;
+        ++paints;
+    });
+    state.counters["sample_bytes_read_per_paint"] = paints ? static_cast<double>(loader.bytes_read() - loader_before) / static_cast<double>(paints) : 0;
+    state.counters["process_bytes_read_per_paint"] = paints ? static_cast<double>(process_read) / static_cast<double>(paints) : 0;
+}
+BENCHMARK(BM_GraphPaint)
+    ->ArgNames({ "scale", "changed" })
+    ->Args({ 0, 1 })
+    ->Args({ 3, 1 })
+    ->Args({ 0, 0 })
+    ->Args({ 3, 0 })
+    ->Unit(benchmark::kMicrosecond);
 
 // A running dryer for the system picture: fans and burners in several
 // states, grain moving, a temperature scheme with the sampler fitted (the

@@ -462,8 +462,13 @@ private:
 
         switch (row.confirm) {
         case Confirm::Standard:
-        case Confirm::UserSettings:
             if (pending && equal(liv, req, row.count))
+                pending = 0;
+            break;
+        case Confirm::UserSettings:
+            // Not before a save or restore has gone out; the board may go on
+            // reporting the command bits while it carries the command out.
+            if (pending && (req[0] & kUserSettingsCommandBits) == 0 && ((liv[0] ^ req[0]) & ~kUserSettingsCommandBits) == 0)
                 pending = 0;
             break;
         case Confirm::Reload:

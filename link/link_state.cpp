@@ -17,6 +17,15 @@ const ParameterRow* requested_row(std::size_t row)
     return r.source == ValueSource::Requested ? &r : nullptr;
 }
 
+// The reported bytes as a request starts from them: without command bits.
+std::array<std::uint8_t, 5> reported_request(const ImageBytes& live, std::size_t row, const ParameterRow& r)
+{
+    std::array<std::uint8_t, 5> out {};
+    std::copy_n(live.begin() + r.id, r.count, out.begin());
+    out[0] &= static_cast<std::uint8_t>(~command_bits(row));
+    return out;
+}
+
 }
 
 LinkState::LinkState(std::uint32_t watchdog_seconds)
@@ -162,7 +171,8 @@ bool LinkState::request_change_if_different(std::size_t row, std::span<const std
         return false;
     return requesting(row, [&] {
         std::copy(bytes.begin(), bytes.end(), m_data.params.requested.begin() + r->source_offset);
-        if (!std::equal(bytes.begin(), bytes.end(), m_data.live.begin() + r->id))
+        const auto reported = reported_request(m_data.live, row, *r);
+        if (!std::equal(bytes.begin(), bytes.end(), reported.begin()))
             m_data.params.pending[row] = 1;
         return m_data.params.pending[row] != 0;
     });
@@ -186,7 +196,7 @@ bool LinkState::request_reported_with_bit(std::size_t row, int bit, bool set)
         return false;
     return requesting(row, [&] {
         const auto mask = static_cast<std::uint8_t>(1u << bit);
-        const std::uint8_t reported = m_data.live[r->id];
+        const std::uint8_t reported = reported_request(m_data.live, row, *r)[0];
         const std::array<std::uint8_t, 1> value { static_cast<std::uint8_t>(set ? reported | mask : reported & ~mask) };
         return link::request_change(m_data.params, row, value);
     });
@@ -242,7 +252,7 @@ std::size_t LinkState::begin_edit(std::size_t row, std::span<std::uint8_t> out)
     std::lock_guard lock(m_mutex);
     auto requested = m_data.params.requested.begin() + r->source_offset;
     if (!m_data.params.pending[row])
-        std::copy_n(m_data.live.begin() + r->id, r->count, requested);
+        std::copy_n(reported_request(m_data.live, row, *r).begin(), r->count, requested);
     std::size_t n = std::min<std::size_t>(r->count, out.size());
     std::copy_n(requested, n, out.begin());
     return n;
@@ -256,7 +266,7 @@ void LinkState::reset_request_to_reported(std::size_t row)
     // A row still pending now asks for the reported value: for the journal
     // that replaces the change on its way.
     requesting(row, [&] {
-        std::copy_n(m_data.live.begin() + r->id, r->count, m_data.params.requested.begin() + r->source_offset);
+        std::copy_n(reported_request(m_data.live, row, *r).begin(), r->count, m_data.params.requested.begin() + r->source_offset);
         return true;
     });
 }

@@ -31,6 +31,9 @@ namespace halcyr::link {
 // - Operations that derive a request from the reported value (a reload from
 //   the setpoint, the reported byte with one bit changed) read and write in
 //   one hold, so a decode cannot slip in between.
+// - A request built from the reported value leaves out the command bits
+//   (the save and restore of user_settings), so a command the board still
+//   reports is never sent again; ACCEPT compares without them too.
 // - Reads hand out copies, never references into the shared state.
 // - Nothing that can block, ask a question, paint or call back runs under the
 //   lock. Callers cannot run their own code under it: there is no public way

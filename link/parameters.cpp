@@ -10,7 +10,6 @@ namespace {
 
 
 constexpr std::size_t kPackLimit = 100;
-constexpr std::uint8_t kUserSettingsCommandBits = 0x03;
 
 }
 
@@ -72,13 +71,11 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
 
 void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 {
-    for (std::size_t i = 0; i < kParameterRowCount; ++i) {
-        if (!request.packed[i] || !kParameterRows[i].one_shot())
-            continue;
-        state.pending[i] = 0;
-        if (i == row::user_settings)
-            state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
-    }
+    for (std::size_t i = 0; i < kParameterRowCount; ++i)
+        if (request.packed[i] && kParameterRows[i].one_shot())
+            state.pending[i] = 0;
+    if (request.packed[row::user_settings])
+        state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
 }
 
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live)

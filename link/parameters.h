@@ -28,7 +28,7 @@ enum class Confirm : std::uint8_t {
     KnobBlockScreen,   // the knob block carrying requested 159..162
     PrinterOptions,    // only bit 6 of byte 217 is compared
     OneShot,           // sent once, never compared (clock, printer command)
-    UserSettings,      // one-shot, but also ended by a matching echo
+    UserSettings,      // ended by a matching echo; the save and restore command bits go out once
     CounterCommands,   // standard, plus the bushel counter clear sequence
 };
 
@@ -40,7 +40,7 @@ struct ParameterRow {
     std::uint16_t source_offset; // first source byte
     Confirm confirm;
 
-    constexpr bool one_shot() const { return confirm == Confirm::OneShot || confirm == Confirm::UserSettings; }
+    constexpr bool one_shot() const { return confirm == Confirm::OneShot; }
 };
 
 constexpr std::size_t kParameterRowCount = 81;
@@ -192,12 +192,33 @@ inline constexpr std::size_t printer_commands = row_of("printer_commands");
 inline constexpr std::size_t counter_commands = row_of("counter_commands");
 inline constexpr std::size_t user_settings = row_of("user_settings");
 inline constexpr std::size_t max_drying_time = row_of("max_drying_time");
+inline constexpr std::size_t plenum_temp_manager = row_of("plenum_temp_manager");
+inline constexpr std::size_t moisture_setpoint = row_of("moisture_setpoint");
+inline constexpr std::size_t bracket_outer_limit = row_of("bracketed_speed_limits_0");
+inline constexpr std::size_t bracket_inner_limit = row_of("bracketed_speed_limits_1");
+inline constexpr std::size_t bracket_outer_speed = row_of("bracketed_speed_limits_2");
+inline constexpr std::size_t bracket_inner_speed = row_of("bracketed_speed_limits_3");
+inline constexpr std::size_t dry_moisture_offset = row_of("dry_moisture_offset");
+inline constexpr std::size_t wet_moisture_offset = row_of("wet_moisture_offset");
+inline constexpr std::size_t dry_temp_offset = row_of("dry_temp_offset");
+inline constexpr std::size_t wet_temp_offset = row_of("wet_temp_offset");
+inline constexpr std::size_t option_flags = row_of("option_flags");
+inline constexpr std::size_t max_grain_temp = row_of("max_grain_temp");
+inline constexpr std::size_t sampler_options = row_of("sampler_options");
 }
 
 namespace offset {
 // The clock has no status field: the board never reports it back.
 inline constexpr std::size_t panel_clock = kParameterRows[row_of("panel_clock")].id;
 }
+
+// Bits of a row's byte that are commands rather than settings: the save
+// (bit 1) and restore (bit 0) of user_settings. They go out in one frame
+// and are cleared in the request after it; a request built from the
+// reported byte starts with them clear, so that a command the board still
+// reports is not sent again.
+inline constexpr std::uint8_t kUserSettingsCommandBits = 0x03;
+constexpr std::uint8_t command_bits(std::size_t row_index) { return row_index == row::user_settings ? kUserSettingsCommandBits : 0; }
 
 // The row that takes its value from the requested bytes of parameter `id`
 // with `count` bytes; kParameterRowCount when there is none.
@@ -225,9 +246,10 @@ bool request_change(ParameterState& state, std::uint16_t parameter_id, std::span
 struct AssembledRequest {
     std::size_t length = 0;     // byte 0 of the frame: items + header + CRC
     std::size_t item_count = 0;
-    // Rows packed into this frame. One-shot rows lose their flags only when
-    // the frame really goes out (commit_sent_request), so a frame that the
-    // reconnect hold-off replaces by the idle frame loses no command.
+    // Rows packed into this frame. One-shot rows lose their flags, and
+    // user_settings its save and restore command bits, only when the frame
+    // really goes out (commit_sent_request), so a frame that the reconnect
+    // hold-off replaces by the idle frame loses no command.
     std::array<bool, kParameterRowCount> packed {};
 
     bool usable() const { return item_count > 0; }
@@ -240,7 +262,8 @@ struct AssembledRequest {
 AssembledRequest assemble_request(const ParameterState& state, const ImageBytes& live, std::span<std::uint8_t, kRequestBufferSize> frame);
 
 // The assembled frame was written: one-shot rows end, and the save and
-// restore command bits of user_settings are cleared so they are not repeated.
+// restore command bits of user_settings are cleared so they are not
+// repeated; its settings bits stay pending until the board reports them.
 void commit_sent_request(ParameterState& state, const AssembledRequest& request);
 
 // The frames that carry no items.

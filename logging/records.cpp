@@ -90,7 +90,7 @@ std::optional<LongTermRecord> decode_long_term(std::span<const std::uint8_t, kLo
     return r;
 }
 
-std::optional<SampleRecord> decode_sample(std::span<const std::uint8_t, kSampleRecordSize> b, std::string* why)
+SampleRecord sample_fields(std::span<const std::uint8_t, kSampleRecordSize> b)
 {
     SampleRecord r;
     r.dryer_grain_temp = be16_signed(&b[0]);
@@ -104,6 +104,12 @@ std::optional<SampleRecord> decode_sample(std::span<const std::uint8_t, kSampleR
     r.second = b[15];
     r.month = b[16];
     r.day = b[17];
+    return r;
+}
+
+std::optional<SampleRecord> decode_sample(std::span<const std::uint8_t, kSampleRecordSize> b, std::string* why)
+{
+    SampleRecord r = sample_fields(b);
     if (b[10] != 0 || b[12] != 0) {
         if (why)
             *why = "bytes 10 and 12 are not 0";

@@ -54,7 +54,12 @@ struct SampleRecord {
     int second = 0;
     int month = 0;
     int day = 0;
+    bool operator==(const SampleRecord&) const = default;
 };
+
+// The fields of a sample record as they are, without checking them: what
+// the status chart shows of whatever a file holds.
+SampleRecord sample_fields(std::span<const std::uint8_t, kSampleRecordSize> bytes);
 
 // nullopt, with the reason, for bytes that cannot be such a record (a time
 // of day out of range, a date that does not exist, a byte that is always 0

@@ -147,21 +147,30 @@ RollingLog::Appended RollingLog::append(const SampleBytes& record)
     return out;
 }
 
+std::span<const LogFile> RollingLog::readable(std::span<const LogFile> found)
+{
+    return found.size() > 2 ? found.last(2) : found;
+}
+
 std::uint64_t RollingLog::record_count() const
 {
     std::vector<LogFile> found = files();
     std::uint64_t count = 0;
-    for (std::size_t i = found.size() > 2 ? found.size() - 2 : 0; i < found.size(); ++i)
-        count += found[i].records();
+    for (const LogFile& f : readable(found))
+        count += f.records();
     return count;
 }
 
 RollingLog::Records RollingLog::read(std::size_t count, std::size_t skip) const
 {
-    Records out;
     std::vector<LogFile> found = files();
-    if (found.size() > 2)
-        found.erase(found.begin(), found.end() - 2);
+    return read(found, count, skip);
+}
+
+RollingLog::Records RollingLog::read(std::span<const LogFile> all, std::size_t count, std::size_t skip)
+{
+    Records out;
+    const std::span<const LogFile> found = readable(all);
     std::uint64_t total = 0;
     for (const LogFile& f : found)
         total += f.records();
@@ -175,7 +184,8 @@ RollingLog::Records RollingLog::read(std::size_t count, std::size_t skip) const
         first = end - count;
     out.records.resize(static_cast<std::size_t>(length));
 
-    // The files in turn, as if they were one, older first.
+    // The files in turn, as if they were one, older first. Each counts in
+    // whole records, so a torn tail in the older file shifts nothing.
     std::uint64_t file_start = 0;
     std::size_t filled = 0;
     for (const LogFile& f : found) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,13 @@ public:
     // from the two newest files as if they were one. A window reaching past
     // the oldest record starts at the oldest and holds up to `count`.
     Records read(std::size_t count, std::size_t skip) const;
+    // The same over files found before (files() or part of it): a reader
+    // that looked at the files to see whether anything changed reads
+    // exactly what it looked at.
+    static Records read(std::span<const LogFile> found, std::size_t count, std::size_t skip);
+
+    // The two newest of `found` (oldest first): the files records are read from.
+    static std::span<const LogFile> readable(std::span<const LogFile> found);
 
     // CLEAR TABLE: deletes every file of this log.
     platform::FileResult delete_all();

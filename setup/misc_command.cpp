@@ -38,4 +38,13 @@ MiscAction misc_action(const link::StatusImage& image, bool time_criterion_batch
     }
 }
 
+MiscStep misc_metering_answer(platform::PromptAnswer answer)
+{
+    switch (answer) {
+    case platform::PromptAnswer::Yes: return MiscStep::OpenMeteringScreenThenGoOn;
+    case platform::PromptAnswer::No: return MiscStep::GoOn;
+    default: return MiscStep::Stop;
+    }
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/status_image.h"
+#include "platform/prompts.h"
 
 // What the MISC button opens: the setpoint editor that fits the drying mode
 // and the moisture control scheme. The question about the metering roll
@@ -17,6 +18,15 @@ enum class MiscAction {
 };
 
 MiscAction misc_action(const link::StatusImage& image, bool time_criterion_batch);
+
+// Asked first while the metering speeds are set on the touch screen. Yes
+// opens the metering roll speed screen, then MISC goes on; No goes on;
+// Cancel stops.
+inline constexpr const char* kMeteringQuestionText = "Do you wish to set the metering rolls speed?";
+inline constexpr const char* kMeteringQuestionCaption = " SET METERING SPEED VIA DISPLAY?";
+
+enum class MiscStep { OpenMeteringScreenThenGoOn, GoOn, Stop };
+MiscStep misc_metering_answer(platform::PromptAnswer answer);
 
 inline constexpr const char* kLearningPeriodText
     = "The Moisture Control learning period has not expired.  Modifying the MC Setpoint is not recommended until the learning period "

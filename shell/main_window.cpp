@@ -1,10 +1,12 @@
 #include "shell/main_window.h"
 
+#include "logging/qt/graph_window.h"
 #include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
 #include "setup/qt/batch_drying_window.h"
+#include "setup/qt/moisture_setpoint_dialog.h"
 #include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
 #include "setup/qt/timer_select_window.h"
@@ -107,16 +109,21 @@ void MainWindow::create_windows()
             window = m_warning_window = new warnings::WarningWindow(
                 { m_context.link_state, m_timers, m_context.prompts, m_context.paths }, this);
         else if (row.id == PanelWindowId::TimerSelect)
-            window = m_timer_select = new setup::TimerSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_timer_select = new setup::TimerSelectWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::TempSelect)
-            window = m_temp_select = new setup::TempSelectWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_temp_select = new setup::TempSelectWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::SetupSelection)
-            window = m_setup_select = new setup::SetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_setup_select = new setup::SetupSelectionWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::ExtendedSetupSelection)
             window = m_extended_setup_select
-                = new setup::ExtendedSetupSelectionWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+                = new setup::ExtendedSetupSelectionWindow(row.shape, setup_services(), this);
         else if (row.id == PanelWindowId::BatchDrying)
-            window = m_batch_drying = new setup::BatchDryingWindow(row.shape, { m_context.link_state, m_context.prompts }, this);
+            window = m_batch_drying = new setup::BatchDryingWindow(row.shape, setup_services(), this);
+        else if (row.id == PanelWindowId::AverageValues)
+            window = m_status_chart = new status::StatusChartWindow(row.shape, *this, this);
+        else if (row.id == PanelWindowId::Graph)
+            window = m_graph = new logging::GraphWindow(
+                row.shape, { m_context.data_logger.graph(), m_context.settings, m_context.settings_store }, this);
         else if (row.id == PanelWindowId::ViewSelection)
             window = m_view_selection = new logging::ViewSelectionWindow(row.shape,
                 { m_context.link_state, m_context.prompts, m_context.paths, m_context.settings_store, m_context.settings }, this);
@@ -274,8 +281,31 @@ void MainWindow::return_to_home_screen()
 
 void MainWindow::run_misc()
 {
-    // FIXME: with the metering speeds set on the touch screen MISC first
-    // offers the metering roll speed screen; it comes with that screen.
+    if (!m_context.link_state.speed_by_touch_screen()) {
+        run_misc_setpoint();
+        return;
+    }
+    m_asking.post_ask(setup::kMeteringQuestionCaption,
+        { setup::kMeteringQuestionText, setup::kMeteringQuestionCaption, platform::PromptButtons::YesNoCancel,
+            platform::PromptIcon::Question },
+        [this](platform::PromptAnswer answer) {
+            switch (setup::misc_metering_answer(answer)) {
+            case setup::MiscStep::Stop:
+                return;
+            case setup::MiscStep::OpenMeteringScreenThenGoOn:
+                // FIXME: the metering roll speed screen comes with the unload
+                // and metering roll setup; until then Yes goes on as No does.
+                std::fprintf(stderr, "MISC: metering roll speed screen not available yet\n");
+                break;
+            case setup::MiscStep::GoOn:
+                break;
+            }
+            run_misc_setpoint();
+        });
+}
+
+void MainWindow::run_misc_setpoint()
+{
     bool time_criterion_batch = m_context.link_state.time_criterion_batch();
     using setup::MiscAction;
     using setup::TempSetpoint;
@@ -290,15 +320,28 @@ void MainWindow::run_misc()
         m_temp_select->edit_setpoint(TempSetpoint::GrainLow, setup::kMiscGrainLimits);
         m_temp_select->edit_setpoint(TempSetpoint::GrainHigh, setup::kMiscGrainLimits);
         break;
-    case MiscAction::MoistureSetpoint:
     case MiscAction::MoistureSetpointIfSure:
-        // FIXME: the moisture setpoint screen (and the learning-period
-        // question before it) comes with the moisture control screens.
-        std::fprintf(stderr, "command 0x%04X: moisture setpoint screen not available yet\n", static_cast<unsigned>(command::kMisc));
+        m_asking.post_ask(setup::kLearningPeriodCaption,
+            { setup::kLearningPeriodText, setup::kLearningPeriodCaption, platform::PromptButtons::YesNoCancel,
+                platform::PromptIcon::Exclamation },
+            [this](platform::PromptAnswer answer) {
+                if (answer == platform::PromptAnswer::Yes)
+                    open_moisture_setpoint();
+            });
+        break;
+    case MiscAction::MoistureSetpoint:
+        open_moisture_setpoint();
         break;
     case MiscAction::Nothing:
         break;
     }
+}
+
+setup::SetupContext MainWindow::setup_services() { return { m_context.link_state, m_context.prompts, &m_setup_session }; }
+
+void MainWindow::open_moisture_setpoint()
+{
+    ui::exec_owned(new setup::MoistureSetpointDialog(setup_services(), panel_window(PanelWindowId::LineGraph)));
 }
 
 void MainWindow::take_decode(const link::DecodeResult& result)
@@ -334,6 +377,7 @@ void MainWindow::repaint_views(link::ViewSet views)
             panel_window(t.window)->repaint_client();
     m_timer_select->repaint_panels(views);
     m_temp_select->repaint_panels(views);
+    m_setup_session.repaint(views);
 }
 
 void MainWindow::run_deferred_commands()
@@ -372,7 +416,7 @@ void MainWindow::repaint_warning_band() { m_warning_window->repaint_band(); }
 
 void MainWindow::repaint_plenums_view() { panel_window(PanelWindowId::CustomView)->repaint_client(); }
 
-void MainWindow::repaint_status_chart() { panel_window(PanelWindowId::AverageValues)->repaint_client(); }
+void MainWindow::repaint_status_chart() { m_status_chart->refresh(); }
 
 void MainWindow::show_warning_window(bool show)
 {
@@ -425,14 +469,17 @@ void MainWindow::reload_question_opening() { m_batch_drying->take_presses_for_qu
 
 void MainWindow::reload_question_closed() { m_batch_drying->end_lifted_presses(); }
 
+void MainWindow::open_sample_time_dialog() { m_data_dialogs.open_sample_time(m_status_chart); }
+
 void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
 {
     m_data_dialogs.take_data_log_tick(tick);
-    // A new record shows at once in the window that reads its log.
+    // A new record shows at once in the window that reads its log; a
+    // position held back in the log stays on the same records.
     if (tick.short_term_appended)
-        repaint_status_chart();
+        m_status_chart->sample_appended();
     if (tick.graph_appended)
-        panel_window(PanelWindowId::Graph)->repaint_client();
+        m_graph->sample_appended();
 }
 
 void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }

@@ -15,6 +15,8 @@
 #include "shell/layout.h"
 #include "shell/panel_timers.h"
 #include "shell/window_layout.h"
+#include "setup/setup_session.h"
+#include "status/qt/status_chart_window.h"
 #include "status/system_picture.h"
 #include "warnings/history_store.h"
 
@@ -33,9 +35,11 @@ namespace halcyr::warnings {
 class WarningWindow;
 }
 namespace halcyr::logging {
+class GraphWindow;
 class ViewSelectionWindow;
 }
 namespace halcyr::setup {
+struct SetupContext;
 class TimerSelectWindow;
 class TempSelectWindow;
 class SetupSelectionWindow;
@@ -77,7 +81,7 @@ constexpr int kDefaultsSwitchPrompt = 0x8807;
 // The frame of the home screen: the five menu buttons, every window of the
 // layout (created once, then only shown and hidden), the three timers, and
 // the commands behind the buttons.
-class MainWindow final : public QWidget, private TimerHost {
+class MainWindow final : public QWidget, private TimerHost, private status::StatusChartHost {
     Q_OBJECT
 public:
     static constexpr int kWidth = 640;
@@ -119,6 +123,8 @@ private:
     void create_menu_buttons();
     void run_deferred_commands();
     void run_misc();
+    // MISC after the metering question: the setpoint screen for the dryer's mode and scheme.
+    void run_misc_setpoint();
     void show_selection_window(PanelWindowId id);
     void set_layout_follows_mode(bool follows);
     void update_misc_button();
@@ -147,6 +153,20 @@ private:
     void data_logs_ticked(const logging::DataLogTick& tick) override;
     void history_exit_hold_tick() override;
     void open_day_logger_setup() override;
+    setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override { return m_setup_session.repeat_target(window); }
+
+    void open_moisture_setpoint();
+    setup::SetupContext setup_services();
+
+    // StatusChartHost
+    const logging::RollingLog& short_term_log() const override { return m_context.data_logger.short_term(); }
+    int sample_time_minutes() const override { return m_context.data_logger.sample_time(); }
+    bool log_write_enable() const override { return m_context.data_logger.log_write_enable(); }
+    int log_used_percent() const override { return m_context.data_logger.log_used_percent(); }
+    bool metric_units() const override { return m_context.link_state.live_image().metric_units(); }
+    std::uint32_t chart_scroll_hold() const override { return m_timers.chart_scroll_hold(); }
+    void set_chart_scroll_hold(std::uint32_t seconds) override { m_timers.set_chart_scroll_hold(seconds); }
+    void open_sample_time_dialog() override;
 
     ShellContext& m_context;
     // The questions of the home screen, the timers' and the decoder's.
@@ -160,6 +180,8 @@ private:
     setup::SetupSelectionWindow* m_setup_select = nullptr;
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
+    status::StatusChartWindow* m_status_chart = nullptr;
+    logging::GraphWindow* m_graph = nullptr;
     logging::ViewSelectionWindow* m_view_selection = nullptr;
     DataDialogs m_data_dialogs;
     QTimer m_timer_175;
@@ -167,6 +189,8 @@ private:
     QTimer m_timer_100;
     // The animation frames and warning latch of DRYER_PIC_WINDOW.
     status::SystemPicture m_system_picture;
+    // The setup screens open now, for the decoder's repaints and the timers.
+    setup::SetupSession m_setup_session;
 };
 
 }

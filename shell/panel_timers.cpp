@@ -137,6 +137,10 @@ void PanelTimers::tick_100ms()
 
     m_host.animate_system_picture();
     warn_batch_unload();
+
+    // Held INCREASE / DECREASE buttons repeat.
+    for (auto window : { setup::RepeatWindow::MoistureCalibration, setup::RepeatWindow::MeteringRollSpeed, setup::RepeatWindow::UnloadBushels })
+        m_auto_repeat.tick(window, m_host.repeat_target(window));
 }
 
 void PanelTimers::warn_batch_unload()

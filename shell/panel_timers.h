@@ -4,6 +4,7 @@
 #include "logging/data_logger.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "setup/stepper.h"
 #include "warnings/display_flags.h"
 
 #include <array>
@@ -52,6 +53,9 @@ public:
     // click, so letting go does not also open the timer editor.
     virtual void reload_question_opening() = 0;
     virtual void reload_question_closed() = 0;
+    // The open window whose held buttons the 100 ms timer repeats; null
+    // while it is closed.
+    virtual setup::RepeatTarget* repeat_target(setup::RepeatWindow) { return nullptr; }
     // What the data logs did this second (DataLogger::tick): the windows
     // that show them repaint.
     virtual void data_logs_ticked(const logging::DataLogTick& tick) = 0;
@@ -110,6 +114,7 @@ private:
     // One per reload group of the batch timers: a question needs its button
     // held over two ticks.
     std::array<unsigned, 4> m_reload_counters { 1, 1, 1, 1 };
+    setup::AutoRepeat m_auto_repeat;
 };
 
 }

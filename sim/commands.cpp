@@ -244,11 +244,13 @@ ParsedCommand parse_command(std::string_view line)
     }
     if (verb == "cool-down")
         return no_args(CommandKind::CoolDown);
-    if (verb == "emergency-cooling" || verb == "defaults") {
+    if (verb == "emergency-cooling" || verb == "defaults" || verb == "sampler-fault") {
         auto on = w.size() == 2 ? on_off(w[1]) : std::nullopt;
         if (!on)
             return fail("usage: " + std::string(verb) + " on|off");
-        c.kind = verb == "defaults" ? CommandKind::Defaults : CommandKind::EmergencyCooling;
+        c.kind = verb == "defaults" ? CommandKind::Defaults
+            : verb == "sampler-fault" ? CommandKind::SamplerFault
+                                      : CommandKind::EmergencyCooling;
         c.on = *on;
         return ok(c);
     }
@@ -320,6 +322,7 @@ std::string help_reply()
 {
     return "commands: set FIELD VALUE | get FIELD | hold FIELD VALUE | release FIELD|all | warning NODE ID | clear-warning"
            " | start | stop | unload-start [1|2] | unload-stop | mode continuous|batch | cool-down | emergency-cooling on|off"
+           " | sampler-fault on|off"
            " | link-down SECONDS | corrupt N | short N | knob-push | knob left|right [STEPS] | defaults on|off"
            " | config fans|modules|kv|scheme|auto|length|fuel|load|dual-plenum|units VALUE | speed N | dump | clock | stats"
            " | frames [N] | help | quit (dryer-sim --help explains them)";
@@ -359,6 +362,13 @@ beginning "ok" or "error"; blank lines and lines starting with # get no reply):
   mode continuous|batch   drying_mode 0 or 1.
   cool-down            Start a cool-down now.
   emergency-cooling on|off   Fans on, burners off (dryer_flags bit 4).
+  sampler-fault on|off The cycled moisture sampler is blocked (sampler_state bit
+                       0). With the sampler enabled (sampler_options bit 7) and the
+                       dryer running, after the action delay of sampler_options the
+                       dryer shuts down (warning 14 25), or with bit 5 set runs on
+                       grain temperature 5 speed control (mc_scheme 0x85, the
+                       grain temperature of then as setpoint) for the time bits 1-2
+                       allow, then shuts down. off ends the fault and the fallback.
   link-down SECONDS    Send no replies for that long; frames are still received,
                        applied and logged. 0 ends it.
   corrupt N            The next N replies carry a wrong CRC (0 cancels).
@@ -416,6 +426,33 @@ are no parameter are ignored and logged. Besides:
                        knob left it and bit 6 is cleared.
   9, 14, 19, 252       a batch timer reload: the running timer goes on from
                        the value sent.
+
+What the dryer model does with the drying mode and moisture control settings:
+  8, 257               drying_mode 1 runs staged batches; option_flags bit 1
+                       adds the lo-heat stage; bits 4-6 end the dry stage:
+                       TIME the dry timer, TEMPERATURE grain_temp_1 at
+                       grain_temp_setpoint (both when both are set), MOISTURE
+                       discharge_moisture at moisture_setpoint; none: the timer.
+  187, 226..230        schemes 4 and 5 with the unload switch at UNLOAD 2 SPEED
+                       run the rolls at speed_offset plus the bracketed offset
+                       (bytes 228, 229) for the deviation of discharge_moisture
+                       (4, tenths) or grain_temp_1 (5, degrees) from its
+                       setpoint against the limits (bytes 226, 227), and show
+                       the step in mc_speed_step.
+  224                  bit 0: the upper (incoming) moisture sensor reads 0;
+                       bits 5, 6: a MOISTURE batch dries on 2/3 or 1/2 of the
+                       plenum setpoints' rise and takes that much longer; bit 7
+                       runs the auto centering cycle.
+  266, 274, 277        with bit 5 set, bit 4 shuts a running dryer down with
+                       warning 15 3 when a grain temperature passes
+                       max_grain_temp, bit 3 with 15 2 when a batch's grain has
+                       not reached its setpoint within max_drying_time.
+  232..235, 241..244   calibration offsets, added to the sensors' readings.
+  50                   the plenum temperature manager: while the unload rate
+                       stays at max_unload_rate for the time between steps
+                       the plenum setpoints go down a step; off it they come
+                       back up a step at a time; off, all at once.
+  293                  the cycled sampler: see sampler-fault.
 )";
 }
 

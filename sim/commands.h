@@ -23,6 +23,7 @@ enum class CommandKind : std::uint8_t {
     Mode,
     CoolDown,
     EmergencyCooling,
+    SamplerFault,
     LinkDown,
     Corrupt,
     Short,

@@ -59,6 +59,32 @@ constexpr int kRunFullB = 7;
 constexpr int kOutputRolls = 3;
 constexpr int kOutputLoad = 7;
 
+// mc_options
+constexpr int kUpperSensorDisabled = 0;
+constexpr int kTwoThirdsHeat = 5;
+constexpr int kHalfHeat = 6;
+// option_flags: the staged batch criteria
+constexpr int kTimeCriterion = 4;
+constexpr int kTemperatureCriterion = 5;
+constexpr int kMoistureCriterion = 6;
+// user_settings: the safety limits
+constexpr int kMaxTimeLimit = 3;
+constexpr int kGrainTempLimit = 4;
+constexpr int kSafetyLimits = 5;
+// Moisture control warnings, node 15.
+constexpr std::uint8_t kMcNode = 15;
+constexpr std::uint8_t kMaxDryingTimeExceeded = 2;
+constexpr std::uint8_t kMaxGrainTempExceeded = 3;
+// The cycled sampler's failure shuts the dryer down with the sampler's warning.
+constexpr std::uint8_t kMainIoNode = 14;
+constexpr std::uint8_t kSamplerFailure = 0x19;
+constexpr double kSamplerCycle = 30; // seconds sampling, then as long idle
+constexpr double kSamplerDelays[] = { 0, 30 * 60, 60 * 60, 2 * 60 * 60 };
+constexpr double kSamplerFallbackTimes[] = { 60 * 60, 2 * 60 * 60, 4 * 60 * 60, -1 }; // -1: indefinite
+// The plenum temperature manager's steps.
+constexpr double kManagerMinutes[] = { 15, 30, 45, 60, 90, 120, 180, 240 };
+constexpr int kManagerDegrees[] = { 0, 2, 3, 5, 10, 15, 20, 25 };
+
 constexpr std::size_t kLampsA = off::light_active_flags;     // J1 pins
 constexpr std::size_t kLampsB = off::light_active_flags + 1; // J2 pins
 
@@ -122,6 +148,12 @@ DryerModel::DryerModel(link::ImageBytes& image)
     m_s.min_unload_rate = slot("min_unload_rate");
     m_s.max_unload_rate = slot("max_unload_rate");
     m_s.center_adjust_time = slot("center_adjust_time");
+    m_s.dry_moisture_offset = slot("dry_moisture_offset");
+    m_s.wet_moisture_offset = slot("wet_moisture_offset");
+    m_s.dry_temp_offset = slot("dry_temp_offset");
+    m_s.wet_temp_offset = slot("wet_temp_offset");
+    m_s.max_drying_time = slot("max_drying_time");
+    m_s.max_grain_temp = slot("max_grain_temp");
 
     for (int n = 1; n <= link::kMaxFanHeaters; ++n) {
         Plenum& p = m_plenums[static_cast<std::size_t>(n - 1)];
@@ -246,6 +278,25 @@ void DryerModel::commit(Tracked& t, const Slot& s, double value)
     t.valid = true;
 }
 
+double DryerModel::sync_reading(Tracked& t, const Slot& s, double offset)
+{
+    std::int64_t now = get(s);
+    if (!t.valid || now != t.written) {
+        t.value = static_cast<double>(now) - offset;
+        t.written = now;
+        t.valid = true;
+    }
+    return t.value;
+}
+
+void DryerModel::commit_reading(Tracked& t, const Slot& s, double value, double offset, std::optional<double> shown)
+{
+    t.value = value;
+    put(s, std::llround(shown.value_or(value + offset)));
+    t.written = get(s);
+    t.valid = true;
+}
+
 // Timers show whole seconds rounded up, so a timer shows its full time when
 // it starts and 0:00 only once it has run out.
 void DryerModel::commit_countdown(Tracked& t, const Slot& s, double seconds)
@@ -278,6 +329,54 @@ void DryerModel::set_bit(std::size_t at, int bit, bool on)
 }
 
 bool DryerModel::batch_mode() const { return m_image[off::drying_mode] != 0; }
+
+bool DryerModel::moisture_criterion() const
+{
+    return m_batch && bit(off::option_flags, kMoistureCriterion) && !bit(off::option_flags, kTimeCriterion)
+        && !bit(off::option_flags, kTemperatureCriterion);
+}
+
+bool DryerModel::dry_stage_done(bool timer_done) const
+{
+    const bool time = bit(off::option_flags, kTimeCriterion);
+    const bool temperature = bit(off::option_flags, kTemperatureCriterion);
+    const bool grain_hot = get(m_s.grain_temp[0]) >= get(m_s.grain_temp_setpoint);
+    if (time || temperature)
+        return (!time || timer_done) && (!temperature || grain_hot);
+    if (moisture_criterion())
+        return get(m_s.discharge_moisture) <= get(m_s.moisture_setpoint);
+    return timer_done; // no criterion chosen: the dry timer
+}
+
+int DryerModel::five_speed_step() const
+{
+    const int outer = m_image[off::bracketed_speed_limits];
+    const int inner = m_image[off::bracketed_speed_limits + 1];
+    const bool moisture = (m_image[off::mc_scheme] & 0x07) == 4;
+    // Wet grain slows the rolls; hot grain speeds them up.
+    const std::int64_t deviation = moisture ? get(m_s.moisture_setpoint) - get(m_s.discharge_moisture)
+                                            : get(m_s.grain_temp[0]) - get(m_s.grain_temp_setpoint);
+    if (deviation > outer)
+        return 4;
+    if (deviation > inner)
+        return 3;
+    if (deviation < -outer)
+        return 0;
+    if (deviation < -inner)
+        return 1;
+    return 2;
+}
+
+double DryerModel::heat_fraction() const
+{
+    if (!moisture_criterion())
+        return 1.0;
+    if (bit(off::mc_options, kHalfHeat))
+        return 0.5;
+    if (bit(off::mc_options, kTwoThirdsHeat))
+        return 2.0 / 3.0;
+    return 1.0;
+}
 
 bool DryerModel::warning_present() const { return m_image[off::warning_id] != 0 || m_image[off::warning_node_id] != 0; }
 
@@ -319,10 +418,21 @@ double DryerModel::unload_percent() const
         percent = m_image[off::meter_roll_med_speed];
         break;
     }
+    // The 5 speed schemes run on the 5 speed setpoint plus the bracketed
+    // offset of the deviation, with the unload switch in its automatic
+    // position.
+    std::uint8_t scheme = m_image[off::mc_scheme];
+    const int number = scheme & 0x07;
+    if ((number == 4 || number == 5) && bit(off::switch_inputs, 2)) {
+        const int bracket_step = five_speed_step();
+        const int outer = m_image[off::bracketed_speed_limits + 2];
+        const int inner = m_image[off::bracketed_speed_limits + 3];
+        const int offsets[] = { -outer, -inner, 0, inner, outer }; // LO .. HI
+        return std::clamp(static_cast<double>(m_image[off::speed_offset] + offsets[bracket_step]), 0.0, 100.0);
+    }
     // In automatic mode the moisture control slows the rolls for wet grain
     // and speeds them up for dry grain, within the unload rate limits.
-    std::uint8_t scheme = m_image[off::mc_scheme];
-    bool automatic = (scheme & 0x80) && (scheme & 0x07) != 0 && bit(off::switch_inputs, 2);
+    bool automatic = (scheme & 0x80) && number != 0 && bit(off::switch_inputs, 2);
     if (automatic) {
         double deviation = static_cast<double>(get(m_s.discharge_moisture) - get(m_s.moisture_setpoint)); // tenths
         percent -= deviation / 5;
@@ -459,9 +569,12 @@ void DryerModel::step(double dt)
     else
         step_fill(dt, running && !batch && m_level < kCallForGrainLevel);
     step_unload(dt);
+    step_plenum_temp_manager(dt);
     step_plenums(dt, fans, heat);
     step_grain(dt, fans);
     step_moisture_control(dt);
+    step_sampler(dt);
+    step_safety_limits();
     write_status_flags();
 }
 
@@ -478,12 +591,14 @@ void DryerModel::begin_batch()
     reload(m_cool_timer, m_s.cool_timer, m_s.cool_timer_setpoint);
     reload(m_unload_timer, m_s.unload_timer, m_s.unload_timer_setpoint);
     m_batch_moisture_sum_in = m_batch_moisture_sum_out = m_batch_moisture_time = 0;
+    m_batch_drying = 0;
     enter_stage(BatchStage::Fill);
 }
 
 void DryerModel::enter_stage(BatchStage stage)
 {
     m_stage = stage;
+    m_stage_time = 0;
     // The plenum 1 byte says when the second (lo-heat) stage runs.
     set_bit(m_plenums[0].sequence.at, 4, stage == BatchStage::LoHeatDry);
     if (stage != BatchStage::Fill)
@@ -492,6 +607,7 @@ void DryerModel::enter_stage(BatchStage stage)
 
 void DryerModel::step_batch(double dt)
 {
+    m_stage_time += dt;
     switch (m_stage) {
     case BatchStage::Fill:
         step_fill(dt, true);
@@ -499,7 +615,7 @@ void DryerModel::step_batch(double dt)
             enter_stage(BatchStage::Dry);
         break;
     case BatchStage::Dry:
-        if (count_down(m_dry_timer, m_s.dry_timer, dt)) {
+        if (dry_stage_done(count_down(m_dry_timer, m_s.dry_timer, dt))) {
             bool dual_plenum = bit(off::option_flags, 1);
             enter_stage(dual_plenum ? BatchStage::LoHeatDry : BatchStage::Cool);
         }
@@ -636,6 +752,8 @@ void DryerModel::step_plenums(double dt, bool fans, bool heat)
             setpoint = static_cast<double>(get(m_s.plenum_1_low_setpoint));
         if (lo_heat && n == 2)
             setpoint = static_cast<double>(get(m_s.plenum_2_low_setpoint));
+        // A moisture batch dries on a share of the heat.
+        setpoint = kAmbient + heat_fraction() * (setpoint - kAmbient);
         double half_band = std::max<double>(1, static_cast<double>(get(p.differential))) / 2;
 
         double t = sync(p.temp, p.temperature);
@@ -672,22 +790,45 @@ void DryerModel::step_grain(double dt, bool fans)
     double grain_1 = m_grain[0].value;
 
     // Sensor temperatures in tenths: the discharge sees most of the column's
-    // heat, the incoming grain drifts around the ambient temperature.
+    // heat, the incoming grain drifts around the ambient temperature. The
+    // sensors report with their calibration offsets added.
+    const double dry_temp_offset = static_cast<double>(get(m_s.dry_temp_offset));
+    const double wet_temp_offset = static_cast<double>(get(m_s.wet_temp_offset));
+    const double dry_moisture_offset = static_cast<double>(get(m_s.dry_moisture_offset));
+    const double wet_moisture_offset = static_cast<double>(get(m_s.wet_moisture_offset));
     double discharge_target = 10 * (kAmbient + 0.9 * (grain_1 - kAmbient));
-    commit(m_discharge_grain, m_s.discharge_grain_temp, approach(sync(m_discharge_grain, m_s.discharge_grain_temp), discharge_target, 60, dt));
+    commit_reading(m_discharge_grain, m_s.discharge_grain_temp,
+        approach(sync_reading(m_discharge_grain, m_s.discharge_grain_temp, dry_temp_offset), discharge_target, 60, dt), dry_temp_offset);
     double incoming_target = 10 * (kAmbient + 2 * std::sin(m_time * 2 * std::numbers::pi / 500));
-    commit(m_incoming_grain, m_s.incoming_grain_temp, approach(sync(m_incoming_grain, m_s.incoming_grain_temp), incoming_target, 60, dt));
+    commit_reading(m_incoming_grain, m_s.incoming_grain_temp,
+        approach(sync_reading(m_incoming_grain, m_s.incoming_grain_temp, wet_temp_offset), incoming_target, 60, dt), wet_temp_offset);
 
     // Moisture in tenths of a percent. The incoming grain wanders around
-    // 20 %; the discharge dries toward the setpoint as the grain heats up.
-    double incoming = approach(sync(m_incoming_moisture, m_s.incoming_moisture),
+    // 20 %; the discharge dries toward the setpoint as the grain heats up,
+    // and in a batch as the stage goes on. A disabled upper (incoming)
+    // sensor reads 0.
+    double incoming = approach(sync_reading(m_incoming_moisture, m_s.incoming_moisture, wet_moisture_offset),
         kIncomingMoisture + 15 * std::sin(m_time * 2 * std::numbers::pi / 900), 60, dt);
-    commit(m_incoming_moisture, m_s.incoming_moisture, incoming);
+    const bool upper_disabled = bit(off::mc_options, kUpperSensorDisabled);
+    commit_reading(m_incoming_moisture, m_s.incoming_moisture, incoming, wet_moisture_offset,
+        upper_disabled ? std::optional<double>(0.0) : std::nullopt);
     if (fans) {
-        double setpoint = static_cast<double>(get(m_s.moisture_setpoint));
+        double setpoint = static_cast<double>(get(m_s.moisture_setpoint)) - dry_moisture_offset;
         double dryness = std::clamp((grain_1 - kAmbient) / 45, 0.0, 1.0);
+        bool batch_drying = m_batch && (m_stage == BatchStage::Dry || m_stage == BatchStage::LoHeatDry);
+        if (batch_drying) {
+            double stage = std::max(60.0, static_cast<double>(get(m_s.dry_timer_setpoint)));
+            m_batch_drying = std::min(1.2, m_batch_drying + dt * heat_fraction() / stage);
+            dryness = m_batch_drying;
+        }
         double target = incoming - dryness * (incoming - setpoint) + 3 * std::sin(m_time * 2 * std::numbers::pi / 120);
-        commit(m_discharge_moisture, m_s.discharge_moisture, approach(sync(m_discharge_moisture, m_s.discharge_moisture), target, kMoistureTau, dt));
+        commit_reading(m_discharge_moisture, m_s.discharge_moisture,
+            approach(sync_reading(m_discharge_moisture, m_s.discharge_moisture, dry_moisture_offset), target, kMoistureTau, dt),
+            dry_moisture_offset);
+    } else {
+        // The reading follows a changed offset at once.
+        commit_reading(m_discharge_moisture, m_s.discharge_moisture,
+            sync_reading(m_discharge_moisture, m_s.discharge_moisture, dry_moisture_offset), dry_moisture_offset);
     }
 }
 
@@ -720,8 +861,8 @@ void DryerModel::step_moisture_control(double dt)
     if (scheme == 2 && automatic && m_unloading)
         m_image[off::mc_type] = deviation < -10 ? 5 : deviation > 10 ? 6 : 7; // HI, LO, MED
 
-    if ((scheme == 4 || scheme == 5) && automatic) {
-        std::uint8_t step = deviation > 15 ? 0 : deviation > 5 ? 1 : deviation < -15 ? 4 : deviation < -5 ? 3 : 2;
+    if (scheme == 4 || scheme == 5) {
+        const auto step = static_cast<std::uint8_t>(five_speed_step());
         m_image[off::mc_speed_step] = static_cast<std::uint8_t>((m_image[off::mc_speed_step] & ~0x07) | step);
     }
     if (m_unloading) {
@@ -732,6 +873,112 @@ void DryerModel::step_moisture_control(double dt)
     bool centering = m_state == RunState::Running && bit(off::mc_options, 7);
     double elapsed = centering ? std::fmod(sync(m_center_adjust, m_s.center_adjust_time) + dt, kCenterAdjustCycle) : 0.0;
     commit(m_center_adjust, m_s.center_adjust_time, elapsed);
+}
+
+void DryerModel::step_safety_limits()
+{
+    if (m_state != RunState::Running || !bit(off::user_settings, kSafetyLimits))
+        return;
+    if (bit(off::user_settings, kGrainTempLimit)) {
+        const std::int64_t limit = get(m_s.max_grain_temp);
+        for (const Slot& s : m_s.grain_temp)
+            if (get(s) > limit) {
+                raise_warning(kMcNode, kMaxGrainTempExceeded);
+                return;
+            }
+    }
+    // The grain must reach its temperature within the maximum drying time.
+    if (bit(off::user_settings, kMaxTimeLimit) && m_batch && m_stage == BatchStage::Dry
+        && m_stage_time > static_cast<double>(get(m_s.max_drying_time)) && get(m_s.grain_temp[0]) < get(m_s.grain_temp_setpoint))
+        raise_warning(kMcNode, kMaxDryingTimeExceeded);
+}
+
+void DryerModel::step_plenum_temp_manager(double dt)
+{
+    const std::uint8_t manager = m_image[off::plenum_temp_manager];
+    const int degrees = kManagerDegrees[manager & 0x07];
+    auto shift_setpoints = [&](int by) {
+        for (int n = 1; n <= fan_heater_count(); ++n) {
+            const Slot& sp = m_plenums[static_cast<std::size_t>(n - 1)].setpoint;
+            put(sp, get(sp) + by);
+        }
+        m_manager_reduction -= by;
+    };
+    if (!(manager & 0x80) || degrees == 0 || m_state != RunState::Running || m_batch) {
+        // Off: the setpoints it lowered come back.
+        if (m_manager_reduction > 0)
+            shift_setpoints(m_manager_reduction);
+        m_manager_time = 0;
+        return;
+    }
+    const bool at_max = m_unloading && m_percent >= static_cast<double>(get(m_s.max_unload_rate));
+    if (at_max != m_manager_at_max) {
+        m_manager_at_max = at_max;
+        m_manager_time = 0;
+    }
+    m_manager_time += dt;
+    if (m_manager_time < kManagerMinutes[(manager >> 3) & 0x07] * 60)
+        return;
+    m_manager_time = 0;
+    // Down a step while the unload rate stays at its maximum; back up
+    // toward the operator's setpoints while it does not.
+    if (at_max)
+        shift_setpoints(-degrees);
+    else if (m_manager_reduction > 0)
+        shift_setpoints(std::min(degrees, m_manager_reduction));
+}
+
+void DryerModel::set_sampler_fault(bool on)
+{
+    m_sampler_fault = on;
+    if (!on)
+        m_sampler_fault_time = 0;
+}
+
+void DryerModel::step_sampler(double dt)
+{
+    const std::uint8_t options = m_image[off::sampler_options];
+    const bool enabled = options & 0x80;
+    const bool running = m_state == RunState::Running;
+    auto end_fallback = [&] {
+        if (m_sampler_fallback)
+            m_image[off::mc_scheme] = m_scheme_before_fallback;
+        m_sampler_fallback = false;
+        m_sampler_fallback_time = 0;
+    };
+    if (!enabled || !running) {
+        m_image[off::sampler_state] = 0;
+        m_sampler_fault_time = 0;
+        end_fallback();
+        return;
+    }
+    const bool sampling = std::fmod(m_time, 2 * kSamplerCycle) < kSamplerCycle;
+    m_image[off::sampler_state] = static_cast<std::uint8_t>((m_sampler_fault ? 0x01 : 0) | (sampling && !m_sampler_fault ? 0x02 : 0));
+    if (!m_sampler_fault) {
+        end_fallback();
+        return;
+    }
+    m_sampler_fault_time += dt;
+    if (m_sampler_fault_time < kSamplerDelays[(options >> 3) & 0x03])
+        return;
+    if (!(options & 0x20)) {
+        raise_warning(kMainIoNode, kSamplerFailure);
+        return;
+    }
+    // Grain temperature 5 speed control on the grain temperature of now,
+    // for as long as the options allow.
+    if (!m_sampler_fallback) {
+        m_sampler_fallback = true;
+        m_scheme_before_fallback = m_image[off::mc_scheme];
+        m_image[off::mc_scheme] = 0x85;
+        put(m_s.grain_temp_setpoint, get(m_s.grain_temp[0]));
+    }
+    m_sampler_fallback_time += dt;
+    const double allowed = kSamplerFallbackTimes[(options >> 1) & 0x03];
+    if (allowed >= 0 && m_sampler_fallback_time >= allowed) {
+        end_fallback();
+        raise_warning(kMainIoNode, kSamplerFailure);
+    }
 }
 
 void DryerModel::write_status_flags()

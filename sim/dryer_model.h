@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace halcyr::sim {
 
@@ -54,6 +55,8 @@ public:
     void clear_warning();
     void unload_start(int position); // 1 or 2: the UNLOAD 1 SPEED or 2 SPEED switch
     void unload_stop();
+    // The cycled moisture sampler is blocked or needs cleaning (or no more).
+    void set_sampler_fault(bool on);
 
     RunState run_state() const { return m_state; }
     BatchStage batch_stage() const { return m_stage; }
@@ -62,6 +65,8 @@ public:
     bool filling() const { return m_filling; }
     bool unloading() const { return m_unloading; }
     double model_time() const { return m_time; }
+    // The sampler's fault made the dryer fall back to grain temperature control.
+    bool sampler_fallback() const { return m_sampler_fallback; }
 
 private:
     struct Slot {
@@ -95,6 +100,8 @@ private:
         Slot meter_roll_speed, bushels_per_hour, total_bushels, batch_count;
         Slot batch_avg_incoming_moisture, batch_avg_discharge_moisture;
         Slot min_unload_rate, max_unload_rate, center_adjust_time;
+        Slot dry_moisture_offset, wet_moisture_offset, dry_temp_offset, wet_temp_offset;
+        Slot max_drying_time, max_grain_temp;
     };
 
     static Slot slot(std::string_view name, int index = 0);
@@ -107,6 +114,9 @@ private:
     void step_plenums(double dt, bool fans, bool heat);
     void step_grain(double dt, bool fans);
     void step_moisture_control(double dt);
+    void step_safety_limits();
+    void step_plenum_temp_manager(double dt);
+    void step_sampler(double dt);
     void write_status_flags();
 
     void begin_batch();
@@ -119,11 +129,22 @@ private:
     void put(const Slot& s, std::int64_t value);
     double sync(Tracked& t, const Slot& s);
     void commit(Tracked& t, const Slot& s, double value);
+    // A sensor: the image shows the model's value plus the calibration
+    // offset, or `shown` instead where given.
+    double sync_reading(Tracked& t, const Slot& s, double offset);
+    void commit_reading(Tracked& t, const Slot& s, double value, double offset, std::optional<double> shown = std::nullopt);
     void commit_countdown(Tracked& t, const Slot& s, double seconds);
     void set_bit(std::size_t at, int bit, bool on);
     bool bit(std::size_t at, int bit) const { return (m_image[at] >> bit) & 1; }
 
     bool batch_mode() const;
+    // The staged batch criteria (option_flags bits 4-6) that end the dry stage.
+    bool dry_stage_done(bool timer_done) const;
+    bool moisture_criterion() const;
+    double heat_fraction() const;
+    // The 5 speed schemes' step, 0 (LO, slowest) to 4 (HI): the deviation
+    // from the setpoint against the bracket limits.
+    int five_speed_step() const;
     bool warning_present() const;
     bool unload_switch_on() const;
     double unload_percent() const;
@@ -154,6 +175,16 @@ private:
     double m_batch_moisture_sum_in = 0;
     double m_batch_moisture_sum_out = 0;
     double m_batch_moisture_time = 0;
+    double m_stage_time = 0;      // seconds in the current batch stage
+    double m_batch_drying = 0;    // 0..1.2: how far the batch's grain has dried
+    double m_manager_time = 0;    // seconds at (or off) the maximum unload rate
+    bool m_manager_at_max = false;
+    int m_manager_reduction = 0;  // degrees the manager has taken off the plenum setpoints
+    bool m_sampler_fault = false;
+    double m_sampler_fault_time = 0;
+    bool m_sampler_fallback = false;
+    double m_sampler_fallback_time = 0;
+    std::uint8_t m_scheme_before_fallback = 0;
 
     Tracked m_dry_timer, m_cool_timer, m_unload_timer, m_lo_heat_timer;
     Tracked m_oog_left, m_cleanout_left, m_cool_down_left;

@@ -288,6 +288,9 @@ std::string Simulator::run(const Command& c, Millis now)
     case CommandKind::EmergencyCooling:
         m_model.set_emergency_cooling(c.on);
         return "ok";
+    case CommandKind::SamplerFault:
+        m_model.set_sampler_fault(c.on);
+        return "ok";
     case CommandKind::LinkDown:
         m_link_down_until = now + Millis { std::llround(c.seconds * 1000) };
         return "ok";

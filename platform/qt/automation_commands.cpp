@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <climits>
@@ -163,6 +164,8 @@ QString AutomationCommands::execute(const QString& line)
         return one_arg("press ID", [this](const QString& a) { return press(a); });
     if (command == QLatin1String("release"))
         return one_arg("release ID", [this](const QString& a) { return release(a); });
+    if (command == QLatin1String("scroll"))
+        return args.size() == 2 ? scroll(args[0], args[1]) : usage("scroll ID line-|line+|page-|page+|first|last");
     if (command == QLatin1String("answer"))
         return one_arg("answer yes|no|ok|cancel|retry", [this](const QString& a) { return answer(a); });
     if (command == QLatin1String("text"))
@@ -177,8 +180,9 @@ QString AutomationCommands::execute(const QString& line)
         return rest.isEmpty() ? usage("shot PATH") : shot(rest);
     if (command == QLatin1String("help"))
         return no_arg("help", [] {
-            return ok(QStringLiteral("commands: click ID | press ID | release ID | answer yes|no|ok|cancel|retry | windows | "
-                                     "prompt | shot PATH | text ID | texts WINDOW | help (ID decimal or 0x hex)"));
+            return ok(QStringLiteral("commands: click ID | press ID | release ID | scroll ID line-|line+|page-|page+|first|last | "
+                                     "answer yes|no|ok|cancel|retry | windows | prompt | shot PATH | text ID | texts WINDOW | help "
+                                     "(ID decimal or 0x hex)"));
         });
     return error(QStringLiteral("unknown command %1").arg(quoted(command)));
 }
@@ -266,6 +270,33 @@ QString AutomationCommands::release(const QString& id_text)
             emit button->clicked(button->isChecked());
         }
     });
+    return ok();
+}
+
+QString AutomationCommands::scroll(const QString& id_text, const QString& step)
+{
+    static const std::pair<const char*, QAbstractSlider::SliderAction> kSteps[] = {
+        { "line-", QAbstractSlider::SliderSingleStepSub },
+        { "line+", QAbstractSlider::SliderSingleStepAdd },
+        { "page-", QAbstractSlider::SliderPageStepSub },
+        { "page+", QAbstractSlider::SliderPageStepAdd },
+        { "first", QAbstractSlider::SliderToMinimum },
+        { "last", QAbstractSlider::SliderToMaximum },
+    };
+    const auto* found_step = std::find_if(std::begin(kSteps), std::end(kSteps), [&](const auto& s) { return step == QLatin1String(s.first); });
+    if (found_step == std::end(kSteps))
+        return usage("scroll ID line-|line+|page-|page+|first|last");
+    Found found = visible_control(id_text);
+    if (!found.control)
+        return error(found.error);
+    auto* bar = qobject_cast<QScrollBar*>(found.control);
+    if (!bar)
+        return error(QStringLiteral("control %1 is not a scroll bar").arg(id_text));
+    if (!bar->isEnabled())
+        return error(QStringLiteral("control %1 is disabled").arg(id_text));
+    if (QWidget* modal = blocking_window(bar))
+        return error(QStringLiteral("control %1 is behind the modal window %2").arg(id_text, window_name(modal)));
+    later(bar, [bar, action = found_step->second] { bar->triggerAction(action); });
     return ok();
 }
 

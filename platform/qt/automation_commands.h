@@ -23,6 +23,9 @@ namespace halcyr::ui {
 //                     ok NAME "title" | NAME "title" ...
 //   prompt            the open message box: ok "caption" "text", or ok none
 //   shot PATH         save a PNG of the screen: ok PATH
+//   scroll ID STEP    move a visible scroll bar as its arrows, its track or
+//                     its ends would: STEP is line-, line+, page-, page+,
+//                     first or last (- toward the top or left end)
 //   text ID           a control's text: ok "text" (list entries joined by \n)
 //   texts WINDOW      what a panel window or an open panel dialog drew at its
 //                     last paint: ok "text" "text" ..., a drawn caption first
@@ -47,6 +50,7 @@ private:
     QString click(const QString& id_text);
     QString press(const QString& id_text);
     QString release(const QString& id_text);
+    QString scroll(const QString& id_text, const QString& step);
     QString answer(const QString& word);
     QString windows() const;
     QString prompt() const;

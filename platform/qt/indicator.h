@@ -23,6 +23,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // A click (a touch that reached it, click() from code or the automation
+    // socket) leaves the mark as the code set it.
+    void nextCheckState() override { }
 
 private:
     Shape m_shape;

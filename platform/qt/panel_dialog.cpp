@@ -52,6 +52,10 @@ QRect owner_client_area(const QWidget* owner)
 void place_dialog(QWidget& window, const QWidget* owner, DialogPlacement placement)
 {
     const QRect screen = panel_screen_area(owner ? owner : &window);
+    if (placement.screen_top_left) {
+        window.move(screen.topLeft());
+        return;
+    }
     const QRect over = owner ? owner_client_area(owner) : screen;
     window.move(dialog_position(over, window.frameGeometry().size(), screen, placement));
 }

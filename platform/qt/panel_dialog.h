@@ -17,6 +17,8 @@ namespace halcyr::ui {
 struct DialogPlacement {
     int raise = 0;
     int shift_right = 0;
+    // At the screen's top-left corner instead, whatever the owner.
+    bool screen_top_left = false;
 };
 
 // The top-left corner of a window of `size` placed so over `owner_area`,

@@ -50,8 +50,9 @@ PanelWindow::PanelWindow(const PanelWindowShape& shape, QWidget* parent)
     setGeometry(shape.geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_client = new ClientArea(this);
-    int top = kEdge + (shape.caption_bar ? kCaptionHeight : 0);
-    m_client->setGeometry(kEdge, top, shape.geometry.width() - 2 * kEdge, shape.geometry.height() - top - kEdge);
+    const int e = edge();
+    int top = e + (shape.caption_bar ? kCaptionHeight : 0);
+    m_client->setGeometry(e, top, shape.geometry.width() - 2 * e, shape.geometry.height() - top - e);
 }
 
 QSize PanelWindow::client_size() const { return m_client->size(); }
@@ -68,6 +69,8 @@ void PanelWindow::paint_client(gfx::Canvas&) { }
 
 void PanelWindow::paintEvent(QPaintEvent*)
 {
+    if (!m_shape.client_edge && !m_shape.caption_bar)
+        return; // the client area covers the window
     QPainter p(this);
     // Sunken edge: dark above and left, light below and right.
     p.fillRect(rect(), QColor(128, 128, 128));

@@ -15,6 +15,7 @@ struct PanelWindowShape {
     QRect geometry;      // in the main window
     bool caption_bar = false;
     gfx::Color background = gfx::colors::black;
+    bool client_edge = true; // the sunken edge; a plain area inside another window has none
 };
 
 // A window of the panel's layout: a plain rectangle with a sunken edge or a
@@ -25,6 +26,8 @@ class PanelWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kEdge = kFrameEdge;
+    // The edge of this window: kEdge, or 0 without a client edge.
+    int edge() const { return m_shape.client_edge ? kEdge : 0; }
     static constexpr int kCaptionHeight = ui::kCaptionHeight;
 
     PanelWindow(const PanelWindowShape& shape, QWidget* parent);

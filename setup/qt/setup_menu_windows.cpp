@@ -2,6 +2,10 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
+#include "setup/qt/drying_mode_select_dialog.h"
+#include "setup/qt/moisture_calibration_dialog.h"
+#include "setup/qt/plenum_temp_manager_dialog.h"
+#include "setup/qt/sampler_setup_dialog.h"
 
 #include <QPainter>
 
@@ -95,9 +99,13 @@ void SetupSelectionWindow::create_controls()
         add_menu_button(client(), b);
     add_exit_button(client(), sb::exit);
 
-    // FIXME: Drying Mode, M/C Setup, Burner Mode, Unload Parameters, Plenum
-    // Temp Manager and Calibrate Moisture Sensor open dialogs that come with
+    // FIXME: Burner Mode and Unload Parameters open dialogs that come with
     // the later setup screens; until then they do nothing.
+    on_click(this, sb::drying_mode, this, [this] { ui::exec_owned(new DryingModeSelectDialog(m_services, this)); });
+    on_click(this, sb::mc_setup, this,
+        [this] { run_mc_setup(mc_setup_dialog(m_services.link_state.live_image()), m_services, this); });
+    on_click(this, sb::plenum_temp_manager, this, [this] { ui::exec_owned(new PlenumTempManagerDialog(m_services, this)); });
+    on_click(this, sb::calibrate_moisture, this, [this] { ui::exec_owned(new MoistureCalibrationDialog(m_services, this)); });
     on_click(this, sb::extended_setup, this, [this] {
         if (m_extended)
             m_extended();
@@ -130,10 +138,11 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Differential, Sampler Cycle Rate, BPH Calibration,
-    // Set Time/Date and Dryer Model open dialogs that come with the later
-    // setup screens; until then they do nothing. Printer Setup and Data
-    // Logger Setup do what the main window sets.
+    // FIXME: Diagnostics, Differential, BPH Calibration, Set Time/Date and
+    // Dryer Model open dialogs that come with the later setup screens; until
+    // then they do nothing. Printer Setup and Data Logger Setup do what the
+    // main window sets.
+    on_click(this, sb::sampler_cycle_rate, this, [this] { ui::exec_owned(new SamplerSetupDialog(m_services, this)); });
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
     on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });

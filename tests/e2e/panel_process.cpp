@@ -2,13 +2,43 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 namespace halcyr::testing {
 
-bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)
+void PanelProcess::make_folder()
 {
+    if (m_temp)
+        return;
     m_temp.emplace("halcyr-panel");
     m_folder = m_temp->str();
+}
+
+void PanelProcess::write_root_file(const std::string& relative, const std::string& content)
+{
+    make_folder();
+    m_temp->write(std::filesystem::path("root") / relative, content);
+}
+
+bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)
+{
+    make_folder();
+    return launch(port, extra_args);
+}
+
+bool PanelProcess::restart(const std::string& port, const std::vector<std::string>& extra_args)
+{
+    m_automation.close();
+    if (m_pid > 0)
+        end_program(m_pid);
+    m_pid = -1;
+    std::error_code ec;
+    std::filesystem::remove(m_socket, ec);
+    return launch(port, extra_args);
+}
+
+bool PanelProcess::launch(const std::string& port, const std::vector<std::string>& extra_args)
+{
     if (m_folder.empty())
         return false;
     m_root = m_folder + "/root";

@@ -25,6 +25,11 @@ public:
     // Sends `signal_number` and waits for the panel to end: its wait
     // status, or nothing when it is still running after `timeout`.
     std::optional<int> signal_and_wait(int signal_number, std::chrono::milliseconds timeout);
+    // Ends the program and starts it again on the same panel root, as after
+    // a power cut.
+    bool restart(const std::string& port, const std::vector<std::string>& extra_args = {});
+    // A file under the panel root before the panel starts (e.g. its settings).
+    void write_root_file(const std::string& relative, const std::string& content);
 
     std::string command(const std::string& line) { return m_automation.command(line); }
     // `windows` split into its entries (object-name "title").
@@ -40,6 +45,9 @@ public:
     pid_t pid() const { return m_pid; }
 
 private:
+    void make_folder();
+    bool launch(const std::string& port, const std::vector<std::string>& extra_args);
+
     pid_t m_pid = -1;
     LineClient m_automation;
     std::optional<TempFolder> m_temp;

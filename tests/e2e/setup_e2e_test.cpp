@@ -216,5 +216,70 @@ TEST_F(SetupEndToEnd, HeldDryButtonAsksToReloadTheTimer)
     EXPECT_FALSE(m_panel.window_visible("TIMER_EDITOR_DIALOG"));
 }
 
+// STAGED BATCH sends the mode and its scheme at once; once the setup menus
+// are left the home screen shows the batch timers the board now runs.
+TEST_F(SetupEndToEnd, StagedBatchTravelsAtOnceAndTheLayoutFollowsTheEcho)
+{
+    click(0x8803); // SETUP
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(34865); // Drying Mode
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("DRYING_MODE_SELECT_DIALOG"); }, 5s));
+    click(1299); // STAGED BATCH
+    EXPECT_TRUE(eventually([&] { return board_received(8, { 1 }) && board_received(187, { 6 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get drying_mode") == "ok 1"; }, 5s));
+    EXPECT_TRUE(m_panel.window_visible("DRYING_MODE_SELECT_DIALOG")) << "before ACCEPT";
+    EXPECT_FALSE(m_panel.window_visible("BATCH_DRYING_WINDOW")) << "not while the setup menus are open";
+    click(1008); // ACCEPT
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("DRYING_MODE_SELECT_DIALOG"); }, 5s));
+    click(34879); // Exit
+    EXPECT_TRUE(eventually([&] { return m_panel.window_visible("BATCH_DRYING_WINDOW"); }, 5s));
+    EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
+}
+
+// MISC with moisture 5 speed opens the moisture setpoint; the keypad's
+// entry reaches the board in tenths and the screen shows the echo.
+TEST_F(SetupEndToEnd, AMoistureSetpointTypedOnTheKeypadReachesTheBoardInTenths)
+{
+    sim("set mc_scheme 4");
+    sim("set moisture_setpoint 155");
+    // MISC decides by the scheme the panel has seen.
+    ASSERT_TRUE(eventually([&] { return shows("DRYER_PIC_WINDOW", "5 SPEED"); }, 5s)) << m_panel.texts("DRYER_PIC_WINDOW");
+    click(0x8805); // MISC
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("MOISTURE_SETPOINT_DIALOG"); }, 5s));
+    EXPECT_EQ(m_panel.command("text 1146"), "ok \"15.5 %\"");
+    click(1157); // MODIFY SETPOINT
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("MOISTURE_KEYPAD_DIALOG"); }, 5s));
+    for (int key : { 1163, 1162, 1157 }) // 1 6 7
+        click(key);
+    click(1168); // ACCEPT
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("MOISTURE_KEYPAD_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return board_received(199, { 0, 167 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get moisture_setpoint") == "ok 167"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_panel.command("text 1146") == "ok \"16.7 %\""; }, 5s)) << m_panel.command("text 1146");
+    click(1045); // EXIT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("MOISTURE_SETPOINT_DIALOG"); }, 5s));
+}
+
+// The bracketed setup's defaults go to the board on ACCEPT, and the 5 speed
+// scheme chosen before it is the one it shows.
+TEST_F(SetupEndToEnd, BracketDefaultsReachTheBoard)
+{
+    sim("set mc_scheme 1");
+    click(0x8803);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(34883); // M/C Setup
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("CONTINUOUS_FLOW_SETUP_DIALOG"); }, 5s));
+    click(1309); // MOISTURE: moisture 5 speed
+    EXPECT_TRUE(eventually([&] { return board_received(187, { 4 }); }, 5s));
+    click(1317); // 5 SPEED SETUP
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("BRACKETED_SETUP_DIALOG"); }, 5s));
+    click(1246); // SELECT DEFAULTS
+    click(1245); // ACCEPT / EXIT
+    EXPECT_TRUE(eventually([&] { return board_received(226, { 6 }) && board_received(227, { 3 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get bracketed_speed_limits[0]") == "ok 6"; }, 5s));
+    click(1008); // ACCEPT of the continuous flow setup
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("CONTINUOUS_FLOW_SETUP_DIALOG"); }, 5s));
+}
+
 }
 }

@@ -166,6 +166,20 @@ TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
     EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
     EXPECT_TRUE(link.pending(row::user_settings));
 
+    // A save the board still reports is not sent again by a request built
+    // from the reported byte, nor does ACCEPT of an unchanged byte send it.
+    set_live(link, offset::user_settings, { 0x86 });
+    EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 7, true));
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x84 });
+    set_live(link, offset::user_settings, { 0x06 });
+    link.reset_request_to_reported(row::user_settings);
+    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
+    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 0; });
+    std::array<std::uint8_t, 1> loaded {};
+    link.begin_edit(row::user_settings, loaded);
+    EXPECT_EQ(loaded[0], 0x04);
+    EXPECT_FALSE(link.request_change_if_different(row::user_settings, loaded));
+
     EXPECT_FALSE(link.request_reported_with_bit(row::dry_timer_setpoint, 0, true)) << "two-byte row";
     EXPECT_FALSE(link.request_reported_with_bit(row::user_settings, 8, true));
     EXPECT_FALSE(link.request_reported_copy(row::cool_timer_reload, kImageSize - 1));

@@ -236,6 +236,8 @@ TEST_F(Assembly, PackingOrderIsTheTableOrder)
 
 // A one-shot row ends only when the frame that carries it is really
 // written; a frame that the reconnect hold-off replaces loses nothing.
+// user_settings is no one-shot: its settings bits wait for the echo, only
+// its save and restore command bits go out once.
 TEST_F(Assembly, OneShotRowsEndWhenTheirFrameIsCommitted)
 {
     request(53, { 5, 14, 7, 3, 24 });
@@ -254,15 +256,12 @@ TEST_F(Assembly, OneShotRowsEndWhenTheirFrameIsCommitted)
     commit();
     EXPECT_FALSE(params.pending[row::panel_clock]);
     EXPECT_FALSE(params.pending[row::printer_commands]);
-    EXPECT_FALSE(params.pending[row::user_settings]);
+    EXPECT_TRUE(params.pending[row::user_settings]) << "the SI bit waits for its echo";
     EXPECT_TRUE(params.pending[row::plenum_1_setpoint]);
     EXPECT_EQ(params.requested[266], 0x80) << "the save and restore command bits are cleared";
     EXPECT_EQ(params.requested[219], 0x20) << "only byte 266 loses command bits";
 
-    EXPECT_EQ(request_items(assemble()), (std::vector<Item> { { 69, { 0xB4, 0x00 } } }));
-
-    // The next request of user_settings does not repeat the save.
-    flag(row::user_settings);
+    // Until the echo, user_settings goes on without the save.
     EXPECT_EQ(request_items(assemble()), (std::vector<Item> { { 69, { 0xB4, 0x00 } }, { 266, { 0x80 } } }));
 }
 

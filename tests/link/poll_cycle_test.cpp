@@ -199,7 +199,8 @@ TEST_F(PollCycleTest, ReconnectFramesAreFollowedByTheHoldOff)
 }
 
 // A SAVE SETTINGS pressed during the hold-off goes out at hold-off 1, in
-// exactly one frame, and does not come back with later requests of the byte.
+// exactly one frame; until the board echoes the byte it goes on without
+// the save bit.
 TEST_F(PollCycleTest, SaveSettingsDuringTheHoldOffReachesTheWireOnce)
 {
     board.powered = false;
@@ -209,7 +210,8 @@ TEST_F(PollCycleTest, SaveSettingsDuringTheHoldOffReachesTheWireOnce)
     request(266, { 0x02 }); // hold-off is 7
     EXPECT_EQ(run(6), "IIIIIQ");
     EXPECT_EQ(testing::request_items(port.written().back()), (std::vector<Item> { { 266, { 0x02 } } }));
-    EXPECT_EQ(run(3), "III");
+    EXPECT_EQ(run(3), "QQQ");
+    EXPECT_EQ(testing::request_items(port.written().back()), (std::vector<Item> { { 266, { 0x00 } } }));
 
     int saves = 0;
     for (const Bytes& frame : port.written())
@@ -217,11 +219,6 @@ TEST_F(PollCycleTest, SaveSettingsDuringTheHoldOffReachesTheWireOnce)
             if (item.id == 266 && (item.value[0] & 0x02))
                 ++saves;
     EXPECT_EQ(saves, 1);
-
-    // A later request of user_settings carries the save bit clear.
-    halcyr::testing::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 1; });
-    EXPECT_EQ(run(), 'Q');
-    EXPECT_EQ(testing::request_items(port.written().back()), (std::vector<Item> { { 266, { 0x00 } } }));
 }
 
 // With no board and nothing changed, the panel's timers alone decide what

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,6 +44,7 @@ constexpr int kDisabled = 1004;
 constexpr int kLabel = 1005;
 constexpr int kHiddenButton = 1006;
 constexpr int kList = 1007;
+constexpr int kScrollBar = 1008;
 constexpr int kSetupCommand = 0x9C41;
 constexpr int kDialogOk = 1;
 
@@ -123,6 +125,11 @@ protected:
         button(kDisabled, "Off", m_main.get())->setEnabled(false);
         auto* label = new QLabel("Line one\nLine \"two\"", m_main.get());
         set_control_id(label, kLabel);
+        m_bar = new QScrollBar(Qt::Vertical, m_main.get());
+        set_control_id(m_bar, kScrollBar);
+        m_bar->setRange(0, 20);
+        m_bar->setPageStep(8);
+        m_bar->setValue(20);
         auto* list = new QListWidget(m_main.get());
         list->addItems({ "A", "B\tC" });
         set_control_id(list, kList);
@@ -183,6 +190,7 @@ protected:
     PanelWindow* m_picture = nullptr;
     PanelWindow* m_status = nullptr;
     QPushButton* m_fill = nullptr;
+    QScrollBar* m_bar = nullptr;
     int m_start_clicks = 0;
     int m_fill_pressed = 0;
     int m_fill_released = 0;
@@ -190,6 +198,22 @@ protected:
     int m_setup_result = -1;
     platform::PromptAnswer m_answer = platform::PromptAnswer::Retry;
 };
+
+TEST_F(AutomationServerTest, ScrollsAScrollBarAsItsArrowsTrackAndEndsWould)
+{
+    std::vector<int> values;
+    QObject::connect(m_bar, &QScrollBar::actionTriggered, [this, &values](int) { values.push_back(m_bar->sliderPosition()); });
+    run_client([](Client& c) {
+        for (const char* step : { "line-", "page-", "line+", "first", "page+", "last" })
+            EXPECT_EQ(c.send(QStringLiteral("scroll %1 %2").arg(kScrollBar).arg(QLatin1String(step))), "ok") << step;
+        EXPECT_EQ(c.send("scroll 1001 line-"), "error control 1001 is not a scroll bar");
+        EXPECT_EQ(c.send(QStringLiteral("scroll %1 up").arg(kScrollBar)), "error usage: scroll ID line-|line+|page-|page+|first|last");
+        EXPECT_EQ(c.send("scroll 4242 line-"), "error no visible control 4242");
+    });
+    EXPECT_TRUE(halcyr::testing::wait_until([&] { return values.size() == 6; }));
+    EXPECT_EQ(values, (std::vector<int> { 19, 11, 12, 0, 8, 20 }));
+    EXPECT_EQ(m_bar->value(), 20);
+}
 
 TEST_F(AutomationServerTest, ClicksAButtonByDecimalOrHexId)
 {

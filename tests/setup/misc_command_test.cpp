@@ -62,5 +62,17 @@ INSTANTIATE_TEST_SUITE_P(Branches, Misc,
         MiscCase { "Scheme6Nothing", 2, 0x06, 0x30, 0, 0, false, Nothing }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The metering question comes first while the speeds are set on the touch
+// screen: only Yes and No go on to the setpoint screens; Cancel, and a box
+// closed without an answer, stop MISC there.
+TEST(MiscMeteringQuestion, CancelStops)
+{
+    using platform::PromptAnswer;
+    EXPECT_EQ(misc_metering_answer(PromptAnswer::Yes), MiscStep::OpenMeteringScreenThenGoOn);
+    EXPECT_EQ(misc_metering_answer(PromptAnswer::No), MiscStep::GoOn);
+    EXPECT_EQ(misc_metering_answer(PromptAnswer::Cancel), MiscStep::Stop);
+    EXPECT_EQ(misc_metering_answer(platform::escape_answer(platform::PromptButtons::YesNoCancel)), MiscStep::Stop);
+}
+
 }
 }

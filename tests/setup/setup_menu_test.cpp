@@ -94,7 +94,8 @@ TEST_F(SetupMenuEntries, UnitsSwitchTouchesOnlyBit7)
     const Case cases[] = {
         { 0x3C, "Switch to Metric (SI) Units (Celsius, metric ton, etc.)?", "SWITCH TO SI UNITS OF MEASURE", 0xBC },
         { 0xBC, "Switch to English Units (Fahrenheit, bushels, etc.)?", "SWITCH TO ENGLISH UNITS OF MEASURE", 0x3C },
-        { 0x83, "Switch to English Units (Fahrenheit, bushels, etc.)?", "SWITCH TO ENGLISH UNITS OF MEASURE", 0x03 },
+        // A save and restore the board still reports are not sent again.
+        { 0x83, "Switch to English Units (Fahrenheit, bushels, etc.)?", "SWITCH TO ENGLISH UNITS OF MEASURE", 0x00 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reported));
@@ -199,8 +200,13 @@ TEST_F(UserSettingsFrames, SaveAndRestoreGoOutInExactlyOneFrame)
         set_live(off::user_settings, { 0xB4 }); // metric and safety bits as reported
         request_user_settings_command(m_link, c.command);
         EXPECT_EQ(next_frame_user_settings(), std::vector<std::uint8_t> { c.sent });
-        EXPECT_TRUE(next_frame_user_settings().empty());
         EXPECT_EQ(requested(off::user_settings, 1), std::vector<std::uint8_t> { 0xB4 }) << "the command bits are cleared";
+        // Until the board reports the byte it goes on without the command.
+        EXPECT_EQ(next_frame_user_settings(), std::vector<std::uint8_t> { 0xB4 });
+        link::ImageBytes echo {};
+        echo[off::user_settings] = 0xB4;
+        m_link.decode(echo);
+        EXPECT_TRUE(next_frame_user_settings().empty());
     }
 }
 

@@ -55,8 +55,21 @@ public:
     }
     void open_day_logger_setup() override { calls.push_back("day_logger_setup"); }
     void history_exit_hold_tick() override { calls.push_back("history_exit_hold"); }
+    setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override
+    {
+        return window == setup::RepeatWindow::MoistureCalibration && calibration_open ? &calibration : nullptr;
+    }
 
     bool batch_visible = false;
+    // The moisture sensor calibration dialog: which of its buttons are held,
+    // and the commands the timer sent it.
+    struct Calibration final : setup::RepeatTarget {
+        bool button_held(int id) const override { return held.contains(id); }
+        void repeat_command(int id) override { repeated.push_back(id); }
+        std::set<int> held;
+        std::vector<int> repeated;
+    } calibration;
+    bool calibration_open = false;
     bool unload_warning_due = false;
     std::set<int> held;
     std::vector<logging::DataLogTick> ticks;
@@ -427,6 +440,25 @@ TEST_F(ReloadPrompts, TicksGoOnWhileTheQuestionIsOpen)
     EXPECT_EQ(watchdog, (std::vector<std::uint32_t> { 7, 6, 5 }));
     EXPECT_EQ(clock_sent, (std::vector<bool> { true, true, true }));
     EXPECT_TRUE(link.pending(link::row::cool_timer_reload)) << "Yes reloads";
+}
+
+// Step 4 of the 100 ms tick: a held button of the open calibration dialog
+// acts again every tick once half a second has passed.
+TEST_F(Timers, HeldCalibrationArrowRepeatsAfterHalfASecond)
+{
+    host.calibration.held = { 1150 };
+    timers.tick_100ms();
+    EXPECT_TRUE(host.calibration.repeated.empty()) << "closed: nothing";
+    host.calibration_open = true;
+    host.calibration.held.clear();
+    timers.tick_100ms(); // let go: the wait starts again
+    host.calibration.held = { 1150 };
+    for (int tick = 0; tick < 5; ++tick)
+        timers.tick_100ms();
+    EXPECT_TRUE(host.calibration.repeated.empty());
+    for (int tick = 0; tick < 3; ++tick)
+        timers.tick_100ms();
+    EXPECT_EQ(host.calibration.repeated, (std::vector<int> { 1150, 1150, 1150 }));
 }
 
 }

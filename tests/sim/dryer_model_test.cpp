@@ -232,5 +232,193 @@ TEST_F(DryerModelTest, ValuesWrittenFromOutsideAreWhereTheModelCarriesOn)
     EXPECT_NEAR(static_cast<double>(get("dry_timer")), 40, 1);
 }
 
+// Staged batch criteria decide when the dry stage ends.
+TEST_F(DryerModelTest, BatchCriteriaEndTheDryStage)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t options;
+        std::int64_t grain_setpoint;
+        double seconds;
+        bool ended;
+    };
+    const Case cases[] = {
+        { "TIME: the timer, whatever the grain", 0x10, 200, 25, true },
+        { "TEMPERATURE: not before the grain is warm", 0x20, 200, 25, false },
+        { "TEMPERATURE: once it is", 0x20, 70, 200, true },
+        { "TIME and TEMPERATURE: the timer alone is not enough", 0x30, 200, 25, false },
+        { "MOISTURE: not while the grain is wet", 0x40, 200, 10, false },
+        { "MOISTURE: once it is dry", 0x40, 200, 300, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link::ImageBytes image {};
+        DryerModel model(image);
+        model.load_defaults();
+        auto put = [&](const char* field, std::int64_t value) {
+            std::string error;
+            auto target = resolve_target(field, &error);
+            ASSERT_TRUE(target) << error;
+            write_target(image, *target, value);
+        };
+        auto run = [&](double seconds) {
+            for (double t = 0; t < seconds; t += 0.1)
+                model.advance(0.1);
+        };
+        put("drying_mode", 1);
+        put("option_flags", c.options);
+        put("grain_temp_setpoint", c.grain_setpoint);
+        put("dry_timer_setpoint", 20);
+        put("load_startup_delay", 0);
+        model.start();
+        run(25); // filled
+        ASSERT_EQ(model.batch_stage(), BatchStage::Dry);
+        run(c.seconds);
+        EXPECT_EQ(model.batch_stage() != BatchStage::Dry, c.ended);
+    }
+}
+
+// The 5 speed schemes: the speed setpoint plus the bracketed offset of the
+// deviation, as the panel's bracketed setup shows it.
+TEST_F(DryerModelTest, FiveSpeedSchemesRunOnTheBrackets)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t scheme;
+        std::int64_t discharge_moisture, grain_temp;
+        int step;
+        double percent;
+    };
+    const Case cases[] = {
+        { "moisture at the setpoint", 4, 155, 60, 2, 50 },
+        { "wet beyond the inner limit", 4, 165, 60, 1, 47 },
+        { "wet beyond the outer limit", 4, 175, 60, 0, 44 },
+        { "dry beyond the outer limit", 4, 135, 60, 4, 56 },
+        { "temperature hot beyond the inner limit", 5, 155, 117, 3, 53 },
+        { "temperature cold beyond the outer limit", 5, 155, 100, 0, 44 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("mc_scheme", c.scheme);
+        set("bracketed_speed_limits[0]", 15); // 1.5 %; 8 degrees below
+        set("bracketed_speed_limits[1]", 5);
+        set("bracketed_speed_limits[2]", 6);
+        set("bracketed_speed_limits[3]", 3);
+        set("speed_offset", 50);
+        set("grain_temp_setpoint", 110);
+        if (c.scheme == 5)
+            set("bracketed_speed_limits[0]", 8);
+        m_model.start();
+        m_model.unload_start(2);
+        set("discharge_moisture", c.discharge_moisture);
+        set("grain_temp_1", c.grain_temp);
+        run_for(0.1);
+        EXPECT_EQ(m_image[off::mc_speed_step] & 0x07, c.step);
+        EXPECT_NEAR(static_cast<double>(get("meter_roll_speed")), c.percent / 100 * 17.5 * 10, 0.6);
+    }
+}
+
+TEST_F(DryerModelTest, CalibrationOffsetsShowInTheReadingsAtOnce)
+{
+    run_for(1);
+    const auto moisture = get("discharge_moisture");
+    const auto temperature = get("incoming_grain_temp");
+    set("dry_moisture_offset", -5);
+    set("wet_temp_offset", 12);
+    run_for(0.2);
+    EXPECT_NEAR(static_cast<double>(get("discharge_moisture")), static_cast<double>(moisture - 5), 1);
+    EXPECT_NEAR(static_cast<double>(get("incoming_grain_temp")), static_cast<double>(temperature + 12), 1);
+    run_for(120);
+    EXPECT_NEAR(static_cast<double>(get("incoming_grain_temp")), 600 + 12, 25) << "the offset stays on the reading";
+
+    set("mc_options", 0x01); // upper moisture sensor disabled
+    run_for(0.2);
+    EXPECT_EQ(get("incoming_moisture"), 0);
+    set("mc_options", 0x00);
+    run_for(0.2);
+    EXPECT_GT(get("incoming_moisture"), 150);
+}
+
+TEST_F(DryerModelTest, SafetyLimitsShutTheDryerDown)
+{
+    set("max_grain_temp", 80);
+    set("user_settings", 0x10); // the limit without the safety switch does nothing
+    m_model.start();
+    run_for(300);
+    EXPECT_EQ(m_model.run_state(), RunState::Running);
+    set("user_settings", 0x30);
+    run_for(300);
+    EXPECT_EQ(m_image[off::warning_node_id], 15);
+    EXPECT_EQ(m_image[off::warning_id], 3);
+    EXPECT_NE(m_model.run_state(), RunState::Running);
+
+    m_model.stop();
+    m_model.stop();
+    set("drying_mode", 1);
+    set("option_flags", 0x20);
+    set("grain_temp_setpoint", 200);
+    set("max_drying_time", 30);
+    set("user_settings", 0x28);
+    set("load_startup_delay", 0);
+    m_model.start();
+    run_for(25);
+    ASSERT_EQ(m_model.batch_stage(), BatchStage::Dry);
+    run_for(40);
+    EXPECT_EQ(m_image[off::warning_id], 2) << "the grain never reached its setpoint in time";
+}
+
+TEST_F(DryerModelTest, PlenumTempManagerStepsTheSetpoints)
+{
+    set("max_unload_rate", 50);
+    set("mc_scheme", 0x04);
+    set("speed_offset", 60);
+    set("plenum_temp_manager", 0x80 | (0 << 3) | 3); // 15 minutes, 5 degrees
+    m_model.start();
+    m_model.unload_start(2);
+    set("discharge_moisture", 155);
+    run_for(15 * 60 + 1);
+    EXPECT_EQ(get("plenum_1_setpoint"), 195);
+    EXPECT_EQ(get("plenum_2_setpoint"), 185);
+    run_for(15 * 60);
+    EXPECT_EQ(get("plenum_1_setpoint"), 190);
+    set("speed_offset", 30); // off the maximum: back up a step at a time
+    run_for(15 * 60 + 1);
+    EXPECT_EQ(get("plenum_1_setpoint"), 195);
+    set("plenum_temp_manager", 0x00); // off: the rest at once
+    run_for(0.2);
+    EXPECT_EQ(get("plenum_1_setpoint"), 200);
+}
+
+TEST_F(DryerModelTest, ASamplerFaultShutsDownOrFallsBack)
+{
+    set("sampler_options", 0x80 | (1 << 3)); // enabled, half an hour, shut down
+    m_model.start();
+    run_for(1);
+    EXPECT_TRUE(bit(off::sampler_state, 1)) << "sampling";
+    m_model.set_sampler_fault(true);
+    run_for(29 * 60);
+    EXPECT_TRUE(bit(off::sampler_state, 0)) << "cleaning";
+    EXPECT_EQ(m_model.run_state(), RunState::Running);
+    run_for(61);
+    EXPECT_EQ(m_image[off::warning_id], 0x19);
+
+    m_model.stop();
+    m_model.stop();
+    m_model.set_sampler_fault(false);
+    set("sampler_options", 0x80 | 0x20); // at once, grain temperature control for 1 hour
+    set("mc_scheme", 0x83);
+    m_model.start();
+    m_model.set_sampler_fault(true);
+    run_for(1);
+    EXPECT_TRUE(m_model.sampler_fallback());
+    EXPECT_EQ(m_image[off::mc_scheme], 0x85);
+    m_model.set_sampler_fault(false);
+    run_for(0.2);
+    EXPECT_EQ(m_image[off::mc_scheme], 0x83) << "cleared in time: back to the scheme before";
+    m_model.set_sampler_fault(true);
+    run_for(3601);
+    EXPECT_EQ(m_image[off::warning_id], 0x19);
+}
+
 }
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct Item {
     std::vector<std::uint8_t> value;
     bool operator==(const Item&) const = default;
 };
+
+// "187: 86" in test failures.
+inline void PrintTo(const Item& item, std::ostream* out)
+{
+    *out << item.id << ":";
+    for (std::uint8_t b : item.value) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        *out << ' ' << kHex[b >> 4] << kHex[b & 0x0F];
+    }
+}
 
 // A request frame as the panel builds it: length, item count, items, CRC.
 inline std::vector<std::uint8_t> request_frame(std::initializer_list<Item> items)

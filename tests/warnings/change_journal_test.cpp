@@ -196,14 +196,15 @@ TEST_F(Journal, WhatIsNoNewChange)
 
 TEST_F(Journal, ACommandSentOnceEndsAsSent)
 {
-    // SAVE SETTINGS: the board never echoes the command bits.
-    ASSERT_TRUE(m_link.request_reported_with_bit(link::row::user_settings, 1, true));
+    // Print the summary: the board never echoes the command.
+    const std::array<std::uint8_t, 2> print { 0x00, 0x20 };
+    ASSERT_TRUE(m_link.request_change(link::row::printer_commands, print));
     cycle();
     cycle();
     std::vector<JournalEntry> e = entries();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].parameter, "user_settings");
-    EXPECT_EQ(journal_value_text(e[0].parameter_id, e[0].requested), "0x02");
+    EXPECT_EQ(e[0].parameter, "printer_commands");
+    EXPECT_EQ(journal_value_text(e[0].parameter_id, e[0].requested), "00 20");
     EXPECT_EQ(e[0].outcome, JournalOutcome::Sent);
     EXPECT_TRUE(e[0].first_sent_at);
 }
