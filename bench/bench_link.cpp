@@ -11,6 +11,7 @@
 #include "common/crc16.h"
 #include "link/change_journal.h"
 #include "link/parameters.h"
+#include "platform/panel_clock.h"
 #include "link/poll_cycle.h"
 #include "shell/status_link_listener.h"
 
@@ -122,7 +123,9 @@ public:
     }
 
 private:
-    platform::SystemClock m_clock;
+    // The panel's own clock, as the panel stamps journal events with it.
+    platform::HostSystemTime m_machine;
+    platform::PanelClock m_clock { m_machine, nullptr, platform::PanelClock::SetMode::OffsetOnly };
     ChangeJournalQueue m_queue { m_clock };
     std::array<JournalEvent, 64> m_batch {};
     std::size_t m_events = 0;

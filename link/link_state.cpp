@@ -202,6 +202,17 @@ bool LinkState::request_reported_with_bit(std::size_t row, int bit, bool set)
     });
 }
 
+bool LinkState::request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits)
+{
+    const ParameterRow* r = requested_row(row);
+    if (!r || r->count != 1)
+        return false;
+    std::lock_guard lock(m_mutex);
+    const std::uint8_t base = m_data.params.pending[row] ? m_data.params.requested[r->source_offset] : m_data.live[r->id];
+    const std::array<std::uint8_t, 1> value { static_cast<std::uint8_t>((base & ~mask) | (bits & mask)) };
+    return link::request_change(m_data.params, row, value);
+}
+
 bool LinkState::request_changes(std::span<const RowBytes> changes)
 {
     for (const RowBytes& c : changes) {
@@ -319,11 +330,63 @@ void LinkState::set_metering_roll_screen_open(bool open)
     m_data.decoder.metering_roll_screen_open = open;
 }
 
+bool LinkState::metering_roll_screen_open() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_data.decoder.metering_roll_screen_open;
+}
+
 void LinkState::dismiss_defaults_switch_prompt()
 {
     std::lock_guard lock(m_mutex);
     m_data.decoder.defaults_prompt_dismissed = true;
     m_data.decoder.open_defaults_switch_prompt = false;
+}
+
+KnobBlock LinkState::knob_block_request() const
+{
+    std::lock_guard lock(m_mutex);
+    const auto& r = m_data.params.requested;
+    constexpr std::size_t at = offset::meter_roll_knob;
+    return { r[at], r[at + 1], r[at + 2], r[at + 3] };
+}
+
+void LinkState::set_knob_block_request(const KnobBlock& block)
+{
+    std::lock_guard lock(m_mutex);
+    auto& r = m_data.params.requested;
+    constexpr std::size_t at = offset::meter_roll_knob;
+    r[at] = block.selector;
+    r[at + 1] = block.high;
+    r[at + 2] = block.normal;
+    r[at + 3] = block.low;
+}
+
+KnobBlock LinkState::open_knob_block(bool five_speed)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto& r = m_data.params.requested;
+        const auto& live = m_data.live;
+        constexpr std::size_t at = offset::meter_roll_knob;
+        r[offset::meter_roll_speed_select] = live[offset::meter_roll_speed_select];
+        r[at + 1] = live[offset::meter_roll_high_speed];
+        r[at + 2] = five_speed ? live[offset::speed_offset] : live[offset::meter_roll_med_speed];
+        r[at + 3] = live[offset::meter_roll_low_speed];
+        m_data.params.pending[row::knob_state] = 0;
+        // Only the 5 speed schemes keep their normal speed in byte 230; in
+        // the others it would land on the normal speed being adjusted.
+        if (five_speed)
+            m_data.params.pending[row::knob_speed_161] = 1;
+    }
+    return knob_block_request();
+}
+
+void LinkState::accept_touch_screen_selector()
+{
+    std::lock_guard lock(m_mutex);
+    m_data.params.pending[row::knob_block_knob] = 1;
+    m_data.live[offset::meter_roll_knob] = m_data.params.requested[offset::meter_roll_knob];
 }
 
 bool LinkState::speed_by_touch_screen() const
@@ -335,7 +398,12 @@ bool LinkState::speed_by_touch_screen() const
 void LinkState::set_speed_by_touch_screen(bool touch)
 {
     std::lock_guard lock(m_mutex);
-    m_data.params.speed_by_touch_screen = touch ? 1 : 0;
+    const std::uint8_t value = touch ? 1 : 0;
+    if (m_data.params.speed_by_touch_screen == value)
+        return;
+    m_data.params.speed_by_touch_screen = value;
+    m_data.params.pending[row::knob_block_knob] = 0;
+    m_data.params.pending[row::knob_block_screen] = 0;
 }
 
 void LinkState::link_watchdog_tick()

@@ -108,6 +108,12 @@ public:
     // A one-byte row requested as its reported byte with `bit` set or cleared.
     bool request_reported_with_bit(std::size_t row, int bit, bool set);
 
+    // A one-byte row requested with only the bits of `mask` replaced by
+    // those of `bits`. The other bits are the pending request's while the
+    // row is pending (a command on its way, such as the bushel counter
+    // clear, goes on), else the reported byte's.
+    bool request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits);
+
     // Several rows requested in one hold, so that they all go out in the
     // same request frame (a print request with the settings it prints by).
     // False, and nothing requested, when any row or byte count is wrong.
@@ -146,10 +152,29 @@ public:
     // What the user-interface thread tells the decoder.
     void set_relayout_on_mode_change(bool follows); // off while the setup menus are open
     void set_metering_roll_screen_open(bool open);  // a knob push does not open it twice
+    bool metering_roll_screen_open() const;
     void dismiss_defaults_switch_prompt();          // EXIT: the switch no longer opens it this run
+
+    // The metering roll screen works on the requested bytes of the knob
+    // block, which the knob also moves while the speeds are set with it
+    // (the decoder copies the board's selector and working speeds in).
+    KnobBlock knob_block_request() const;
+    // The working values change; nothing is flagged: ACCEPT or a block row sends them.
+    void set_knob_block_request(const KnobBlock& block);
+    // The screen opens: the working speeds become the reported setpoints
+    // (the normal speed the 5 speed setpoint, byte 230, when `five_speed`),
+    // the selector row ends, and with `five_speed` parameter 161 is sent
+    // from byte 230. Returns the block as it now stands.
+    KnobBlock open_knob_block(bool five_speed);
+    // ACCEPT on the touch screen: the block goes out from the live speeds
+    // and the live selector byte takes the requested one, the one byte of
+    // the live copy a screen writes.
+    void accept_touch_screen_selector();
 
     // Whether the metering speeds are set on the touch screen (else with the knob).
     bool speed_by_touch_screen() const;
+    // A change also ends the two knob block rows: each is confirmed under
+    // one of the settings only, and would stay pending for ever under the other.
     void set_speed_by_touch_screen(bool touch);
 
     // --- Either thread: single words, no lock -------------------------------

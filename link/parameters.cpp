@@ -78,19 +78,24 @@ void commit_sent_request(ParameterState& state, const AssembledRequest& request)
         state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
 }
 
+std::uint8_t knob_state_step(std::uint8_t selector, std::uint8_t scheme, bool unload_one_speed)
+{
+    if ((scheme & 0x3F) != 1)
+        return selector;
+    if (unload_one_speed)
+        return 1;
+    if ((scheme & 0x40) || selector == 0)
+        return 2;
+    if (selector == 2)
+        return 0;
+    return selector;
+}
+
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live)
 {
-    std::uint8_t scheme = live[offset::mc_scheme];
-    if ((scheme & 0x3F) != 1)
-        return;
     std::uint8_t& knob = state.requested[offset::meter_roll_knob];
     bool unload_one_speed = live[offset::switch_inputs] & 0x02;
-    if (unload_one_speed)
-        knob = 1;
-    else if ((scheme & 0x40) || knob == 0)
-        knob = 2;
-    else if (knob == 2)
-        knob = 0;
+    knob = knob_state_step(knob, live[offset::mc_scheme], unload_one_speed);
 }
 
 }

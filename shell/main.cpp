@@ -4,6 +4,7 @@
 #include "logging/data_logger.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
+#include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/qt/program_start.h"
 #include "platform/qt/termination_signals.h"
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
     link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
-    platform::SystemClock clock;
+    platform::HostSystemTime machine_clock;
+    platform::PanelClock clock(machine_clock, &store,
+        options->keep_machine_clock ? platform::PanelClock::SetMode::OffsetOnly : platform::PanelClock::SetMode::SystemWherePermitted);
     shell::QtPromptsHolder prompts;
 
     // Every change sent to the dryer goes to the journal, written on a thread of its own.

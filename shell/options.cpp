@@ -22,6 +22,8 @@ const char* usage_text()
            "  --screenshot-delay S  seconds to wait before the screenshot (default 4)\n"
            "  --link-watchdog S     seconds without a reply before the link shows as lost\n"
            "                        (default 10; shorter only for tests and demos)\n"
+           "  --keep-machine-clock  Set Time / Date sets only the panel's own clock (kept\n"
+           "                        as an offset in the panel settings), never the machine's\n"
            "  --web [ADDRESS:]PORT  serve the read-only remote view (ADDRESS defaults to\n"
            "                        127.0.0.1, this machine only; 0.0.0.0 for the farm's\n"
            "                        network). Needs a password set with --set-web-password.\n"
@@ -32,7 +34,9 @@ const char* usage_text()
            "  --help                this text\n"
            "\n"
            "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
-           "made does not stop the start; settings changes then last for that run only.\n";
+           "made does not stop the start; settings changes then last for that run only.\n"
+           "Set Time / Date sets the machine's clock where the panel may; where it may not\n"
+           "the panel keeps its own time apart from the machine's.\n";
 }
 
 namespace {
@@ -72,6 +76,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         const std::string& a = args[i];
         if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--keep-machine-clock") {
+            o.keep_machine_clock = true;
         } else if (a == "--link-watchdog") {
             int seconds = 0;
             const std::string v = i + 1 < args.size() ? args[i + 1] : std::string();

@@ -20,6 +20,8 @@ struct Options : platform::CommonOptions {
     // Seconds without a good reply before the link counts as lost; shorter
     // only for tests and demos of the link-lost screen.
     unsigned link_watchdog_seconds = 10;
+    // Set Time / Date sets only the panel's clock, never the machine's.
+    bool keep_machine_clock = false;
     // Read a new remote view password from standard input, store its hash, end.
     bool set_web_password = false;
     std::optional<WebListen> web;

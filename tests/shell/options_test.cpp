@@ -14,7 +14,7 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_FALSE(none->automation_socket);
 
     auto all = parse_options({ "--port", "/tmp/link", "--root", "/tmp/r", "--usb", "/tmp/u", "--fullscreen", "--automation", "/tmp/a.sock",
-                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5", "--link-watchdog", "3" },
+                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5", "--link-watchdog", "3", "--keep-machine-clock" },
         error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->port, "/tmp/link");
@@ -26,6 +26,8 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_EQ(all->screenshot_delay_ms, 1500);
     EXPECT_EQ(all->link_watchdog_seconds, 3u);
     EXPECT_EQ(none->link_watchdog_seconds, 10u);
+    EXPECT_TRUE(all->keep_machine_clock);
+    EXPECT_FALSE(none->keep_machine_clock);
 }
 
 TEST(Options, TheRemoteView)
