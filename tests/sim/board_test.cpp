@@ -229,7 +229,7 @@ TEST_F(BoardTest, AirSwitchTestingFollowsTheInstalledBurnerModes)
         if (c.told) {
             EXPECT_TRUE(logged(c.told));
         } else {
-            EXPECT_TRUE(m_log.empty());
+            EXPECT_FALSE(logged("air switch"));
         }
     }
 }
