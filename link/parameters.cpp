@@ -60,10 +60,7 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
         std::copy(src, src + r.count, frame.begin() + static_cast<std::ptrdiff_t>(length + 3));
         length += 3u + r.count;
         ++out.item_count;
-        if (r.one_shot())
-            out.one_shots_packed[i] = true;
-        if (i == row::user_settings)
-            out.user_settings_packed = true;
+        out.packed[i] = true;
     }
     frame[1] = static_cast<std::uint8_t>(out.item_count);
     out.length = length + 2;
@@ -75,9 +72,9 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
 void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 {
     for (std::size_t i = 0; i < kParameterRowCount; ++i)
-        if (request.one_shots_packed[i])
+        if (request.packed[i] && kParameterRows[i].one_shot())
             state.pending[i] = 0;
-    if (request.user_settings_packed)
+    if (request.packed[row::user_settings])
         state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
 }
 

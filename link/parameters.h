@@ -255,12 +255,11 @@ bool request_change(ParameterState& state, std::uint16_t parameter_id, std::span
 struct AssembledRequest {
     std::size_t length = 0;     // byte 0 of the frame: items + header + CRC
     std::size_t item_count = 0;
-    // One-shot rows packed into this frame. They lose their flags only when
-    // the frame really goes out (commit_sent_request), so a frame that the
-    // reconnect hold-off replaces by the idle frame loses no command.
-    std::array<bool, kParameterRowCount> one_shots_packed {};
-    // user_settings is in the frame: its command bits are cleared once it is written.
-    bool user_settings_packed = false;
+    // Rows packed into this frame. One-shot rows lose their flags, and
+    // user_settings its save and restore command bits, only when the frame
+    // really goes out (commit_sent_request), so a frame that the reconnect
+    // hold-off replaces by the idle frame loses no command.
+    std::array<bool, kParameterRowCount> packed {};
 
     bool usable() const { return item_count > 0; }
 };

@@ -36,6 +36,7 @@ public:
     std::vector<std::uint8_t> image();
 
     const std::string& device() const { return m_device; }
+    const std::string& control_socket() const { return m_socket; }
     const std::string& folder() const { return m_folder; }
 
 private:
