@@ -4,8 +4,7 @@
 // sets the password, hands the script what it needs and reads its verdict.
 // A missing tool fails the test with what to install: it never skips.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -33,26 +32,18 @@ std::string missing_tools()
     return missing;
 }
 
-class RemoteViewInBrowser : public ::testing::Test {
+class RemoteViewInBrowser : public PanelAndSim {
 protected:
     void SetUp() override
     {
         const std::string missing = missing_tools();
         ASSERT_TRUE(missing.empty()) << "the browser test cannot run; scripts/setup.sh installs what is missing: " << missing;
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
         m_root = m_folder.str() + "/root";
         const fs::path input = m_folder.write("password.txt", std::string(kPassword) + "\n");
         const pid_t set = spawn_program({ HALCYR_DRYER_PATH, "--set-web-password", "--root", m_root }, m_folder.str() + "/set.log", {}, input);
         ASSERT_GT(set, 0);
         ASSERT_EQ(end_program_when_done(set), 0) << read_file(m_folder.str() + "/set.log");
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
     }
 
     static int end_program_when_done(pid_t pid)
@@ -97,8 +88,6 @@ protected:
     TempFolder m_folder { "halcyr-remote" };
     std::string m_root;
     std::string m_log;
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(RemoteViewInBrowser, LooksButNeverTouches)
