@@ -8,6 +8,7 @@
 #include "logging/rolling_log.h"
 #include "platform/clock.h"
 #include "platform/panel_paths.h"
+#include "support/process_io.h"
 #include "warnings/history_store.h"
 
 #include <benchmark/benchmark.h>
@@ -127,18 +128,6 @@ BENCHMARK(BM_ExportLongTermFullLogCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportLongTermFullLogJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportHistory10000Csv)->Unit(benchmark::kMillisecond);
 
-// Bytes this process has read so far (read, pread and their kin).
-long long bytes_read()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 // One long-term record onto a 4 MiB log, synced. The log is cut back now
 // and then outside the timing so that it never fills.
 void BM_LongTermAppendTo4MiBLog(benchmark::State& state)
@@ -151,10 +140,10 @@ void BM_LongTermAppendTo4MiBLog(benchmark::State& state)
     long long read_total = 0;
     std::int64_t appends = 0;
     for (auto _ : state) {
-        const long long before = bytes_read();
+        const long long before = halcyr::testing::process_bytes_read().value_or(0);
         if (log.append(record, true).status != logging::LongTermLog::Append::Written)
             state.SkipWithError("append failed");
-        read_total += bytes_read() - before;
+        read_total += halcyr::testing::process_bytes_read().value_or(0) - before;
         ++appends;
         if (appends % 1000 == 0) {
             state.PauseTiming();

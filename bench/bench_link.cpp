@@ -1,14 +1,17 @@
 // One poll cycle's work on the link thread: read the reply, check its CRC,
 // decode it, assemble the next request, write it and hand the decode to the
-// user-interface thread. The cycle must not touch the heap, so every
-// benchmark reports the allocations it saw.
+// user-interface thread, with the change journal attached as in the panel.
+// The cycle must not touch the heap, so every benchmark reports the
+// allocations it saw.
 //
 // As in the panel, the benchmarks run on a thread of their own (the link
 // thread) while the main thread runs a Qt event loop that takes the decodes
 // from the panel's own listener. Only the link thread's allocations count.
 
 #include "common/crc16.h"
+#include "link/change_journal.h"
 #include "link/parameters.h"
+#include "platform/panel_clock.h"
 #include "link/poll_cycle.h"
 #include "shell/status_link_listener.h"
 
@@ -101,9 +104,37 @@ void report_allocations(benchmark::State& state, std::size_t before)
         static_cast<double>(s_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
+// The change journal's queue as the panel attaches it. Its reader (the
+// journal writer) is another thread in the panel; here the benchmark empties
+// it between cycles so that posts go into the ring rather than past a full one.
+class Journal {
+public:
+    explicit Journal(LinkState& link) { link.attach_journal(&m_queue); }
+
+    void drain()
+    {
+        while (std::size_t n = m_queue.take(m_batch))
+            m_events += n;
+    }
+    void report(benchmark::State& state)
+    {
+        drain();
+        state.counters["journal_events_per_cycle"] = benchmark::Counter(static_cast<double>(m_events), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    // The panel's own clock, as the panel stamps journal events with it.
+    platform::HostSystemTime m_machine;
+    platform::PanelClock m_clock { m_machine, nullptr, platform::PanelClock::SetMode::OffsetOnly };
+    ChangeJournalQueue m_queue { m_clock };
+    std::array<JournalEvent, 64> m_batch {};
+    std::size_t m_events = 0;
+};
+
 void BM_PollCycleUnchangedImage(benchmark::State& state)
 {
     LinkState link;
+    Journal journal(link);
     BenchPort port;
     port.replies[0] = make_reply(1);
     PollCycle cycle(link, port);
@@ -118,6 +149,7 @@ BENCHMARK(BM_PollCycleUnchangedImage);
 void BM_PollCycleEveryFieldChanged(benchmark::State& state)
 {
     LinkState link;
+    Journal journal(link);
     BenchPort port;
     alternate_opposite_replies(port, false);
     PollCycle cycle(link, port);
@@ -128,26 +160,31 @@ void BM_PollCycleEveryFieldChanged(benchmark::State& state)
 }
 BENCHMARK(BM_PollCycleEveryFieldChanged);
 
+// Every row requested anew, with a new value, before each cycle: each cycle
+// journals 80 requests that replace the last ones and the first sending of
+// the rows that fit into the frame.
 void BM_PollCycleEveryRowPending(benchmark::State& state)
 {
     LinkState link;
+    Journal journal(link);
     BenchPort port;
     port.replies[0] = make_reply(1);
     PollCycle cycle(link, port);
-    const std::array<std::uint8_t, 5> zeros {};
-    auto flag_every_row = [&] {
+    std::size_t before = s_allocations.load();
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        // A new value each time, so each request is a change the journal records.
+        const std::array<std::uint8_t, 5> bytes { ++value, value, value, value, value };
         for (std::size_t r = 0; r < kParameterRowCount; ++r) {
             const ParameterRow& row = parameter_rows()[r];
             std::size_t n = row.source == ValueSource::Requested ? row.count : 0;
-            link.request_change(r, std::span<const std::uint8_t>(zeros.data(), n));
+            link.request_change(r, std::span<const std::uint8_t>(bytes.data(), n));
         }
-    };
-    std::size_t before = s_allocations.load();
-    for (auto _ : state) {
-        flag_every_row();
         cycle.run_once();
+        journal.drain();
     }
     report_allocations(state, before);
+    journal.report(state);
 }
 BENCHMARK(BM_PollCycleEveryRowPending);
 
@@ -162,6 +199,7 @@ std::atomic<std::size_t> s_deliveries { 0 };
 void BM_PollCycleWithThePanelListener(benchmark::State& state)
 {
     LinkState link;
+    Journal journal(link);
     BenchPort port;
     alternate_opposite_replies(port, true);
     PollCycle cycle(link, port, s_listener);

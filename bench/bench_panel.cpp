@@ -428,7 +428,7 @@ CaseResult run_case(const Options& o, const std::string& platform, const Virtual
     const std::vector<std::string> env = platform_env(platform, display);
     Child panel = spawn_piped("HalcyrDryer", { HALCYR_DRYER_PATH, "--port", sim.device(), "--root", root.string(), "--report-first-paint" },
         (folder / (platform + "-" + name + "-panel.log")).string(), env);
-    Child bare = spawn_piped("bare_window", { BARE_WINDOW_PATH, "--report-first-paint" },
+    Child bare = spawn_piped("bare_window", { BARE_WINDOW_PATH, "--panel-timers", "--report-first-paint" },
         (folder / (platform + "-" + name + "-bare.log")).string(), env);
     auto finish = [&](std::string error) {
         r.error = std::move(error);
@@ -509,7 +509,7 @@ StartResult run_starts(const Options& o, const std::string& platform, const Virt
     };
     std::vector<double> panel_ms, bare_ms;
     for (int i = 0; i <= o.starts; ++i) {
-        const auto b = time_start("bare_window", { BARE_WINDOW_PATH, "--report-first-paint" });
+        const auto b = time_start("bare_window", { BARE_WINDOW_PATH, "--panel-timers", "--report-first-paint" });
         const auto p = time_start("HalcyrDryer",
             { HALCYR_DRYER_PATH, "--port", sim.device(), "--root", root.string(), "--report-first-paint" });
         if (!b || !p) {

@@ -18,6 +18,7 @@
 #include "status/status_bar.h"
 #include "status/system_picture.h"
 #include "resources/bitmap_store.h"
+#include "support/process_io.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,18 +172,6 @@ LogRoot& log_root()
     return r;
 }
 
-// Bytes this process has read so far (read, pread and their kin).
-long long process_bytes_read()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 // One paint of the status chart as its window does it: the eight rows read
 // from the short-term log, then drawn.
 void BM_StatusChartPaint(benchmark::State& state)
@@ -233,13 +222,13 @@ void BM_GraphPaint(benchmark::State& state)
     long long process_read = 0;
     std::int64_t paints = 0;
     paint_into_image(state, { 380, 220 }, [&](gfx::Canvas& c) {
-        const long long before = process_bytes_read();
+        const long long before = halcyr::testing::process_bytes_read().value_or(0);
         if (changed)
             loader.invalidate();
         const std::vector<logging::LogFile> found = log.files();
         const logging::GraphData& data = loader.load(found, scale, 0);
         logging::paint_graph_plot(c, { data, logging::kAllGraphTraces });
-        process_read += process_bytes_read() - before;
+        process_read += halcyr::testing::process_bytes_read().value_or(0) - before;
         ++paints;
     });
     state.counters["sample_bytes_read_per_paint"] = paints ? static_cast<double>(loader.bytes_read() - loader_before) / static_cast<double>(paints) : 0;

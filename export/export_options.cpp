@@ -1,5 +1,7 @@
 #include "export/export_options.h"
 
+#include "platform/command_line.h"
+
 namespace halcyr::exporter {
 
 const char* kind_name(Kind kind)
@@ -9,6 +11,7 @@ const char* kind_name(Kind kind)
     case Kind::LongTerm: return "long-term";
     case Kind::ShortTerm: return "short-term";
     case Kind::Graph: return "graph";
+    case Kind::Journal: return "journal";
     }
     return "?";
 }
@@ -22,16 +25,10 @@ OptionsResult parse_options(std::span<const std::string_view> args)
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> inline_value;
-        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inline_value = arg.substr(eq + 1);
-        }
+        const platform::OptionWord word = platform::split_option_word(arg);
+        const std::string_view name = word.name;
         auto value = [&](std::string& into) -> bool {
-            std::optional<std::string_view> v = inline_value;
-            if (!v && i + 1 < args.size())
-                v = args[++i];
+            std::optional<std::string_view> v = platform::option_value(word, args, i);
             if (!v || v->empty())
                 return false;
             into = std::string(*v);
@@ -60,8 +57,10 @@ OptionsResult parse_options(std::span<const std::string_view> args)
                 kind = Kind::ShortTerm;
             else if (arg == "graph")
                 kind = Kind::Graph;
+            else if (arg == "journal")
+                kind = Kind::Journal;
             else
-                return fail("unknown data \"" + std::string(arg) + "\": say history, long-term, short-term or graph");
+                return fail("unknown data \"" + std::string(arg) + "\": say history, long-term, short-term, graph or journal");
         } else {
             o.files.emplace_back(arg);
         }
@@ -69,7 +68,7 @@ OptionsResult parse_options(std::span<const std::string_view> args)
     if (o.help)
         return { o, {} };
     if (!kind)
-        return fail("say which data to export: history, long-term, short-term or graph");
+        return fail("say which data to export: history, long-term, short-term, graph or journal");
     if (root_given && !o.files.empty())
         return fail("give either --root or files, not both");
     o.kind = *kind;
@@ -78,7 +77,7 @@ OptionsResult parse_options(std::span<const std::string_view> args)
 
 std::string usage_text()
 {
-    return R"(Usage: halcyr-export history|long-term|short-term|graph [--root DIR | FILE...] [--json] [--out FILE]
+    return R"(Usage: halcyr-export history|long-term|short-term|graph|journal [--root DIR | FILE...] [--json] [--out FILE]
 
 Turns the panel's stored data into CSV (a header line, then one row per
 record) or, with --json, JSON lines (one object per record, keys as the CSV
@@ -93,6 +92,15 @@ Data:
                LongTermDataLogYY_MM_DD_HH_MM_SS.DAT on the card
   short-term   the short-term data log: DATA_LOG_24HRYY_MM_DD_HH_MM_SS.DAT
   graph        the graph data log: GRAPH_DATA_LOG_24HRYY_MM_DD_HH_MM_SS.DAT
+  journal      the change journal: every change the panel asked the dryer
+               for (the panel's ChangeJournalDB), oldest first: the value
+               the dryer reported before and the one requested, in the
+               dryer's own units (whole degrees F, tenths, minutes:seconds,
+               flags in hex) and as bytes, when it was requested, first
+               sent and confirmed, and its outcome: confirmed, superseded
+               (a later change replaced it before the echo), unconfirmed
+               (the link was lost or the panel stopped before the echo),
+               sent (a command the dryer does not echo) or pending
 
 Where to read:
   --root DIR   a panel root (the folder that holds "Hard Disk"), read as
@@ -103,7 +111,7 @@ Where to read:
   --json       JSON lines instead of CSV
 
 Dates:
-  History rows carry their date and time.
+  History and journal rows carry their date and time.
   Short-term and graph records carry month, day and time of day but no
   year. The year is the one in the file's name (the moment the file was
   started), plus one for records dated before that moment (the log ran

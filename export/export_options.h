@@ -8,7 +8,7 @@
 
 namespace halcyr::exporter {
 
-enum class Kind { History, LongTerm, ShortTerm, Graph };
+enum class Kind { History, LongTerm, ShortTerm, Graph, Journal };
 
 const char* kind_name(Kind kind); // "history", "long-term", ...
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/panel_paths.h"
+#include "warnings/change_journal_store.h"
 #include "warnings/history_store.h"
 #include "warnings/warning_table.h"
 
@@ -48,6 +49,7 @@ struct DatedSample {
 
 struct Loaded {
     std::vector<HistoryRow> history;
+    std::vector<warnings::JournalEntry> journal;
     std::vector<DatedLongTerm> long_term;
     std::vector<DatedSample> samples;
     std::size_t partial_records = 0;
@@ -65,6 +67,8 @@ std::optional<Kind> kind_by_name(const fs::path& file)
         return Kind::LongTerm;
     if (starts_with_ignoring_case(name, "ShutdownHistoryDB") || starts_with_ignoring_case(name, "DryerShutdownHistory"))
         return Kind::History;
+    if (starts_with_ignoring_case(name, "ChangeJournalDB"))
+        return Kind::Journal;
     return std::nullopt;
 }
 
@@ -75,6 +79,7 @@ const char* kind_title(Kind kind)
     case Kind::LongTerm: return "long-term data log";
     case Kind::ShortTerm: return "short-term data log";
     case Kind::Graph: return "graph data log";
+    case Kind::Journal: return "change journal";
     }
     return "?";
 }
@@ -360,6 +365,17 @@ bool load_samples(const fs::path& file, Kind kind, Loaded& loaded, std::ostream&
     return true;
 }
 
+bool load_journal(const fs::path& file, Loaded& loaded, std::string& why)
+{
+    warnings::JournalList list = warnings::read_journal_file(file);
+    if (!list.ok()) {
+        why = list.error;
+        return false;
+    }
+    loaded.journal.insert(loaded.journal.end(), std::make_move_iterator(list.entries.begin()), std::make_move_iterator(list.entries.end()));
+    return true;
+}
+
 bool load_file(Kind kind, const fs::path& file, Loaded& loaded, std::ostream& messages, std::string& why)
 {
     if (std::optional<Kind> named = kind_by_name(file); named && *named != kind) {
@@ -372,6 +388,7 @@ bool load_file(Kind kind, const fs::path& file, Loaded& loaded, std::ostream& me
     case Kind::LongTerm: return load_long_term(file, loaded, messages, why);
     case Kind::ShortTerm:
     case Kind::Graph: return load_samples(file, kind, loaded, messages, why);
+    case Kind::Journal: return load_journal(file, loaded, why);
     }
     return false;
 }
@@ -387,6 +404,10 @@ std::vector<fs::path> files_under_root(Kind kind, const fs::path& root)
     case Kind::History:
         if (fs::exists(paths.resolve(warnings::HistoryStore::kPanelPath), ec))
             files.push_back(paths.resolve(warnings::HistoryStore::kPanelPath));
+        break;
+    case Kind::Journal:
+        if (fs::exists(paths.resolve(warnings::ChangeJournal::kPanelPath), ec))
+            files.push_back(paths.resolve(warnings::ChangeJournal::kPanelPath));
         break;
     case Kind::LongTerm:
         if (fs::exists(paths.resolve(logging::LongTermLog::kPanelPath), ec))
@@ -408,6 +429,7 @@ const char* where_on_panel(Kind kind)
     case Kind::LongTerm: return logging::LongTermLog::kPanelPath;
     case Kind::ShortTerm: return logging::kShortTermLog.folder;
     case Kind::Graph: return logging::kGraphLog.folder;
+    case Kind::Journal: return warnings::ChangeJournal::kPanelPath;
     }
     return "";
 }
@@ -429,8 +451,25 @@ std::string time_text(const LocalTime& t)
     return text;
 }
 
+std::string bytes_text(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    char b[4];
+    for (std::uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02X", v);
+        text += text.empty() ? "" : " ";
+        text += b;
+    }
+    return text;
+}
+
 const std::vector<Column> kHistoryColumns {
     { "date", false }, { "time", false }, { "code", false }, { "node_id", true }, { "warning_id", true }, { "node_name", false }, { "warning_text", false },
+};
+const std::vector<Column> kJournalColumns {
+    { "date", false }, { "time", false }, { "parameter_id", true }, { "parameter", false }, { "before", false }, { "requested", false },
+    { "before_bytes", false }, { "requested_bytes", false }, { "first_sent_at", false }, { "confirmed_at", false }, { "link_lost_at", false },
+    { "ended_at", false }, { "outcome", false },
 };
 const std::vector<Column> kLongTermColumns {
     { "date", false }, { "time", false }, { "dryer_grain_temp_F", true }, { "incoming_grain_temp_F", true }, { "incoming_moisture_pct", true },
@@ -449,6 +488,14 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
         cells.push_back(date_text(when));
         cells.push_back(time_text(when));
     };
+    // The grain columns the long-term and sample records share.
+    auto grain = [&](const auto& r) {
+        cells.push_back(std::to_string(r.dryer_grain_temp));
+        cells.push_back(tenths_text(r.incoming_grain_temp));
+        cells.push_back(tenths_text(r.incoming_moisture));
+        cells.push_back(tenths_text(r.discharge_grain_temp));
+        cells.push_back(tenths_text(r.discharge_moisture));
+    };
     switch (kind) {
     case Kind::History:
         for (const HistoryRow& row : loaded.history) {
@@ -462,15 +509,26 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
             writer.row(cells);
         }
         break;
+    case Kind::Journal:
+        for (const warnings::JournalEntry& e : loaded.journal) {
+            start(e.requested_at);
+            cells.push_back(std::to_string(e.parameter_id));
+            cells.push_back(e.parameter);
+            cells.push_back(warnings::journal_value_text(e.parameter_id, e.before));
+            cells.push_back(warnings::journal_value_text(e.parameter_id, e.requested));
+            cells.push_back(bytes_text(e.before));
+            cells.push_back(bytes_text(e.requested));
+            for (const std::optional<LocalTime>& t : { e.first_sent_at, e.confirmed_at, e.link_lost_at, e.ended_at })
+                cells.push_back(t ? date_text(*t) + " " + time_text(*t) : std::string());
+            cells.push_back(warnings::outcome_name(e.outcome));
+            writer.row(cells);
+        }
+        break;
     case Kind::LongTerm:
         for (const DatedLongTerm& d : loaded.long_term) {
             const logging::LongTermRecord& r = d.record;
             start(d.when);
-            cells.push_back(std::to_string(r.dryer_grain_temp));
-            cells.push_back(tenths_text(r.incoming_grain_temp));
-            cells.push_back(tenths_text(r.incoming_moisture));
-            cells.push_back(tenths_text(r.discharge_grain_temp));
-            cells.push_back(tenths_text(r.discharge_moisture));
+            grain(r);
             cells.push_back(tenths_text(r.meter_roll_speed));
             cells.push_back(std::to_string(r.printer_bin_number));
             writer.row(cells);
@@ -481,11 +539,7 @@ void write_rows(Kind kind, const Loaded& loaded, TableWriter& writer)
         for (const DatedSample& d : loaded.samples) {
             const logging::SampleRecord& r = d.record;
             start(d.when);
-            cells.push_back(std::to_string(r.dryer_grain_temp));
-            cells.push_back(tenths_text(r.incoming_grain_temp));
-            cells.push_back(tenths_text(r.incoming_moisture));
-            cells.push_back(tenths_text(r.discharge_grain_temp));
-            cells.push_back(tenths_text(r.discharge_moisture));
+            grain(r);
             cells.push_back(std::to_string(r.mc_speed_value));
             writer.row(cells);
         }
@@ -497,6 +551,7 @@ const std::vector<Column>& columns_of(Kind kind)
 {
     switch (kind) {
     case Kind::History: return kHistoryColumns;
+    case Kind::Journal: return kJournalColumns;
     case Kind::LongTerm: return kLongTermColumns;
     case Kind::ShortTerm:
     case Kind::Graph: break;

@@ -3,26 +3,20 @@
 // one line back that begins "ok" or "error", and the board keeps answering.
 #include "fuzz_input.h"
 #include "link/parameters.h"
-#include "sim/simulator.h"
+#include "sim_on_the_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace halcyr::sim;
     halcyr::fuzz::FuzzInput in(data, size);
-    Simulator sim([](const std::string&) { });
-    Millis now { 0 };
+    halcyr::fuzz::SimOnTheLine line;
     while (!in.empty()) {
-        std::string_view line = in.line();
-        if (auto reply = sim.execute(line, now)) {
+        if (auto reply = line.sim.execute(in.line(), line.now)) {
             FUZZ_CHECK(reply->starts_with("ok") || reply->starts_with("error"));
             FUZZ_CHECK(reply->find_first_of("\r\n") == std::string::npos);
         }
-        if (sim.quit_requested())
+        if (line.sim.quit_requested())
             break;
-        now += Millis { 100 };
-        sim.advance(now);
-        sim.receive(halcyr::link::kIdleFrame, now);
-        sim.take_output();
+        line.feed(halcyr::sim::Millis { 100 }, halcyr::link::kIdleFrame);
     }
     return 0;
 }

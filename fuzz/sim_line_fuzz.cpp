@@ -5,21 +5,17 @@
 // The input is a list of pieces: the pause before it in milliseconds (one
 // byte), its length (one byte), its bytes.
 #include "fuzz_input.h"
-#include "sim/simulator.h"
+#include "sim_on_the_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace halcyr::sim;
     halcyr::fuzz::FuzzInput in(data, size);
-    Simulator sim([](const std::string&) { });
-    Millis now { 0 };
+    halcyr::fuzz::SimOnTheLine line;
     while (!in.empty()) {
-        now += Millis { in.byte() };
-        sim.advance(now);
-        sim.receive(in.bytes(in.byte()), now);
-        sim.take_output();
+        const halcyr::sim::Millis pause { in.byte() };
+        line.feed(pause, in.bytes(in.byte()));
     }
-    sim.advance(now + Millis { 1000 });
-    sim.take_output();
+    line.sim.advance(line.now + halcyr::sim::Millis { 1000 });
+    line.sim.take_output();
     return 0;
 }

@@ -45,7 +45,9 @@ struct Span {
 // Every byte that the panel copies, in offset order, with the views that
 // show it. Bytes not listed are not interpreted and never copied.
 constexpr Span s_spans[] = {
-    { 3, 1, Cut::Whole, { V::CustomView } },
+    // The diagnostics screen counts only the installed fan/heaters' burner
+    // modes, and reads the air switch flags of bytes 118 and 148.
+    { 3, 1, Cut::Whole, { V::CustomView, V::Diagnostics } },
     { 4, 4, Cut::Bytes, {} },
     { 8, 1, Cut::Whole, { V::BatchDrying, V::SetupSelection }, Effect::DryingMode },
     { 9, 2, Cut::Whole, { V::BatchDrying }, Effect::ReloadTimer },
@@ -82,8 +84,10 @@ constexpr Span s_spans[] = {
     { 93, 2, Cut::Whole, {} },
     { 95, 6, Cut::Bytes, {} },
     { 101, 6, Cut::Bytes, { V::Diagnostics } },
-    { 113, 6, Cut::Bytes, { V::RightStatusBar } },
-    { 125, 24, Cut::Plenums1, { V::CustomView } },
+    { 113, 5, Cut::Bytes, { V::RightStatusBar } },
+    { 118, 1, Cut::Whole, { V::RightStatusBar, V::Diagnostics } },
+    { 125, 23, Cut::Plenums1, { V::CustomView } },
+    { 148, 1, Cut::Whole, { V::CustomView, V::Diagnostics } }, // plenum 1, always there
     { 149, 2, Cut::Whole, { V::GrainTempSetpointChild } },
     { 151, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
     { 153, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
@@ -98,7 +102,8 @@ constexpr Span s_spans[] = {
     { 172, 1, Cut::Whole, { V::RightStatusBar, V::AverageValues } },
     { 173, 2, Cut::Whole, {} },
     { 175, 2, Cut::Whole, {} },
-    { 177, 2, Cut::Bytes, { V::SwitchTest } },
+    // The shorted outputs are shown beside the activated ones.
+    { 177, 2, Cut::Bytes, { V::LampOutputs } },
     { 179, 1, Cut::Whole, { V::SwitchTest, V::OutOfGrainChild, V::MiscButton }, Effect::Switches },
     { 180, 4, Cut::Bytes, { V::SwitchTest } },
     { 184, 1, Cut::Whole, {} },
@@ -488,18 +493,21 @@ private:
             std::uint8_t& cmd = m_params.requested[offset::counter_commands];
             if (pending && *liv == cmd)
                 pending = 0;
-            // A clear request stays pending even while the board echoes it,
-            // until the counter reads zero; then the byte goes once more
-            // without the clear bit, and the echo of that ends it.
+            // A clear request stays pending until the board has taken it:
+            // it reports the clear bit back, or the counter reads zero. A
+            // counter that grain keeps moving may never read zero, so the
+            // echo alone ends it too. Then the byte goes once more without
+            // the clear bit, and the echo of that ends the request.
             if (cmd & 0x08) {
-                if (StatusImage(m_live).total_bushels_raw() == 0)
+                if ((*liv & 0x08) || StatusImage(m_live).total_bushels_raw() == 0)
                     cmd &= static_cast<std::uint8_t>(~0x08);
                 pending = 1;
             }
             break;
         }
         case Confirm::KnobBlockKnob:
-            if (m_params.speed_by_touch_screen && equal(m_reported + offset::meter_roll_knob, m_params.requested.data() + offset::meter_roll_knob, 4))
+            // Ends when the board reports the live bytes the row carries.
+            if (m_params.speed_by_touch_screen && knob_block_reported(m_live.data() + offset::meter_roll_speed_select))
                 pending = 0;
             break;
         case Confirm::KnobSpeed161:
@@ -529,8 +537,19 @@ private:
         for (std::size_t at = 160; at <= 162; ++at)
             if (m_reported[at] != req[at] && !pending)
                 req[at] = m_reported[at];
-        if (equal(m_reported + offset::meter_roll_knob, req + offset::meter_roll_knob, 4))
+        if (knob_block_reported(req + offset::meter_roll_knob))
             pending = 0;
+    }
+
+    // The board reports the knob block `sent` (four bytes for 159..162).
+    // Bits 6 and 7 of byte 159 are the board's own (the knob's push
+    // toggle), so only the selector bits count: with the whole byte a
+    // block sent after an odd number of pushes would never end, and would
+    // go on overwriting what the knob adjusts.
+    bool knob_block_reported(const std::uint8_t* sent) const
+    {
+        const std::uint8_t* rep = m_reported + offset::meter_roll_knob;
+        return (rep[0] & 0x3F) == (sent[0] & 0x3F) && equal(rep + 1, sent + 1, 3);
     }
 
     const std::uint8_t* m_reported;

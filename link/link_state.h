@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/change_journal.h"
 #include "link/decoder.h"
 #include "link/parameters.h"
 #include "link/status_image.h"
@@ -40,6 +41,14 @@ namespace halcyr::link {
 //
 // The watchdog counter and the reconnect request are single words and atomic,
 // outside the lock.
+//
+// With a change journal attached, every operation that leaves a row asking
+// for a new value, every first sending of it and every end of it by the
+// board's echo posts an event to the journal's queue under the same hold,
+// so the journal sees them in the order the link did. Posting neither
+// allocates nor waits; the journal's reader is woken after the lock is
+// released.
+
 // One parameter row's value bytes, as a value a screen can keep.
 struct RowBytes {
     std::size_t row = 0;
@@ -62,6 +71,10 @@ public:
     // Seconds without a good reply before the link counts as lost; tests
     // and demos may shorten it.
     explicit LinkState(std::uint32_t watchdog_seconds = kWatchdogReload);
+
+    // From now on changes, their sending and their confirmation go to
+    // `journal` (nullptr: to none). Attach before the link thread starts.
+    void attach_journal(ChangeJournalQueue* journal);
 
     // --- Link thread -------------------------------------------------------
 
@@ -94,6 +107,12 @@ public:
 
     // A one-byte row requested as its reported byte with `bit` set or cleared.
     bool request_reported_with_bit(std::size_t row, int bit, bool set);
+
+    // A one-byte row requested with only the bits of `mask` replaced by
+    // those of `bits`. The other bits are the pending request's while the
+    // row is pending (a command on its way, such as the bushel counter
+    // clear, goes on), else the reported byte's.
+    bool request_masked(std::size_t row, std::uint8_t mask, std::uint8_t bits);
 
     // Several rows requested in one hold, so that they all go out in the
     // same request frame (a print request with the settings it prints by).
@@ -133,16 +152,36 @@ public:
     // What the user-interface thread tells the decoder.
     void set_relayout_on_mode_change(bool follows); // off while the setup menus are open
     void set_metering_roll_screen_open(bool open);  // a knob push does not open it twice
+    bool metering_roll_screen_open() const;
     void dismiss_defaults_switch_prompt();          // EXIT: the switch no longer opens it this run
+
+    // The metering roll screen works on the requested bytes of the knob
+    // block, which the knob also moves while the speeds are set with it
+    // (the decoder copies the board's selector and working speeds in).
+    KnobBlock knob_block_request() const;
+    // The working values change; nothing is flagged: ACCEPT or a block row sends them.
+    void set_knob_block_request(const KnobBlock& block);
+    // The screen opens: the working speeds become the reported setpoints
+    // (the normal speed the 5 speed setpoint, byte 230, when `five_speed`),
+    // the selector row ends, and with `five_speed` parameter 161 is sent
+    // from byte 230. Returns the block as it now stands.
+    KnobBlock open_knob_block(bool five_speed);
+    // ACCEPT on the touch screen: the block goes out from the live speeds
+    // and the live selector byte takes the requested one, the one byte of
+    // the live copy a screen writes.
+    void accept_touch_screen_selector();
 
     // Whether the metering speeds are set on the touch screen (else with the knob).
     bool speed_by_touch_screen() const;
+    // A change also ends the two knob block rows: each is confirmed under
+    // one of the settings only, and would stay pending for ever under the other.
     void set_speed_by_touch_screen(bool touch);
 
     // --- Either thread: single words, no lock -------------------------------
 
     // The link is up while the watchdog is above 0. It starts full, so the
-    // link counts as up for the first seconds before any reply.
+    // link counts as up for the first seconds before any reply. The tick
+    // that runs it out tells the journal.
     bool link_is_up() const { return m_watchdog.load() != 0; }
     std::uint32_t link_watchdog_counter() const { return m_watchdog.load(); }
     std::uint32_t watchdog_reload() const { return m_watchdog_reload; }
@@ -162,8 +201,21 @@ private:
     // Tests set up and inspect the shared state directly through this.
     friend class LinkStateTestAccess;
 
+    // Link lock held. The bytes a row asks for now.
+    std::array<std::uint8_t, 5> row_value(std::size_t row) const;
+    // Link lock held. Posts a request of `row` when it left the row pending
+    // with a value other than before. True when the journal must be woken.
+    bool journal_request(std::size_t row, bool was_pending, const std::array<std::uint8_t, 5>& was_value);
+    // Runs a request operation on `row` under the lock and journals it.
+    template <typename Op>
+    bool requesting(std::size_t row, Op&& op);
+    void wake_journal(bool wake);
+
     mutable std::mutex m_mutex;
     SharedLinkData m_data;
+    ChangeJournalQueue* m_journal = nullptr;
+    // Rows that went out since they were last requested (journal only).
+    std::array<std::uint8_t, kParameterRowCount> m_journal_sent {};
     const std::uint32_t m_watchdog_reload;
     std::atomic<std::uint32_t> m_watchdog;
     std::atomic<bool> m_reconnect { false };

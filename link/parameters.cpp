@@ -60,10 +60,7 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
         std::copy(src, src + r.count, frame.begin() + static_cast<std::ptrdiff_t>(length + 3));
         length += 3u + r.count;
         ++out.item_count;
-        if (r.one_shot())
-            out.one_shots_packed[i] = true;
-        if (i == row::user_settings)
-            out.user_settings_packed = true;
+        out.packed[i] = true;
     }
     frame[1] = static_cast<std::uint8_t>(out.item_count);
     out.length = length + 2;
@@ -75,25 +72,30 @@ AssembledRequest assemble_request(const ParameterState& state, const ImageBytes&
 void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 {
     for (std::size_t i = 0; i < kParameterRowCount; ++i)
-        if (request.one_shots_packed[i])
+        if (request.packed[i] && kParameterRows[i].one_shot())
             state.pending[i] = 0;
-    if (request.user_settings_packed)
+    if (request.packed[row::user_settings])
         state.requested[offset::user_settings] &= static_cast<std::uint8_t>(~kUserSettingsCommandBits);
+}
+
+std::uint8_t knob_state_step(std::uint8_t selector, std::uint8_t scheme, bool unload_one_speed)
+{
+    if ((scheme & 0x3F) != 1)
+        return selector;
+    if (unload_one_speed)
+        return 1;
+    if ((scheme & 0x40) || selector == 0)
+        return 2;
+    if (selector == 2)
+        return 0;
+    return selector;
 }
 
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live)
 {
-    std::uint8_t scheme = live[offset::mc_scheme];
-    if ((scheme & 0x3F) != 1)
-        return;
     std::uint8_t& knob = state.requested[offset::meter_roll_knob];
     bool unload_one_speed = live[offset::switch_inputs] & 0x02;
-    if (unload_one_speed)
-        knob = 1;
-    else if ((scheme & 0x40) || knob == 0)
-        knob = 2;
-    else if (knob == 2)
-        knob = 0;
+    knob = knob_state_step(knob, live[offset::mc_scheme], unload_one_speed);
 }
 
 }

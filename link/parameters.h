@@ -178,6 +178,13 @@ inline constexpr std::size_t metering_options = row_of("metering_options");
 inline constexpr std::size_t panel_clock = row_of("panel_clock");
 inline constexpr std::size_t plenum_1_setpoint = row_of("plenum_1_setpoint");
 inline constexpr std::size_t knob_state = row_of("knob_state");
+// The burner mode row of fan/heater n (1..6, clamped): fan/heater 6 comes first.
+inline constexpr std::size_t burner_mode_6 = row_of("burner_mode_6");
+constexpr std::size_t burner_mode(int n)
+{
+    return burner_mode_6 + static_cast<std::size_t>(kMaxFanHeaters - (n < 1 ? 1 : n > kMaxFanHeaters ? kMaxFanHeaters : n));
+}
+static_assert(kParameterRows[burner_mode(1)].name == "burner_mode_1" && kParameterRows[burner_mode(6)].name == "burner_mode_6");
 inline constexpr std::size_t meter_roll_high_speed = row_of("meter_roll_high_speed");
 inline constexpr std::size_t meter_roll_med_speed = row_of("meter_roll_med_speed");
 inline constexpr std::size_t meter_roll_low_speed = row_of("meter_roll_low_speed");
@@ -190,6 +197,8 @@ inline constexpr std::size_t mc_options = row_of("mc_options");
 inline constexpr std::size_t printer_options = row_of("printer_options");
 inline constexpr std::size_t printer_commands = row_of("printer_commands");
 inline constexpr std::size_t counter_commands = row_of("counter_commands");
+inline constexpr std::size_t meter_roll_voltage_max = row_of("meter_roll_voltage_max");
+inline constexpr std::size_t meter_roll_voltage_min = row_of("meter_roll_voltage_min");
 inline constexpr std::size_t user_settings = row_of("user_settings");
 inline constexpr std::size_t max_drying_time = row_of("max_drying_time");
 inline constexpr std::size_t plenum_temp_manager = row_of("plenum_temp_manager");
@@ -246,12 +255,11 @@ bool request_change(ParameterState& state, std::uint16_t parameter_id, std::span
 struct AssembledRequest {
     std::size_t length = 0;     // byte 0 of the frame: items + header + CRC
     std::size_t item_count = 0;
-    // One-shot rows packed into this frame. They lose their flags only when
-    // the frame really goes out (commit_sent_request), so a frame that the
-    // reconnect hold-off replaces by the idle frame loses no command.
-    std::array<bool, kParameterRowCount> one_shots_packed {};
-    // user_settings is in the frame: its command bits are cleared once it is written.
-    bool user_settings_packed = false;
+    // Rows packed into this frame. One-shot rows lose their flags, and
+    // user_settings its save and restore command bits, only when the frame
+    // really goes out (commit_sent_request), so a frame that the reconnect
+    // hold-off replaces by the idle frame loses no command.
+    std::array<bool, kParameterRowCount> packed {};
 
     bool usable() const { return item_count > 0; }
 };
@@ -271,6 +279,23 @@ void commit_sent_request(ParameterState& state, const AssembledRequest& request)
 inline constexpr std::array<std::uint8_t, 7> kIdleFrame { 0x07, 0x00, 0x00, 0x00, 0x00, 0x91, 0xC0 };
 // Byte 0 says 6, but the board expects exactly these four bytes.
 inline constexpr std::array<std::uint8_t, 4> kReconnectFrame { 0x06, 0x00, 0x02, 0x10 };
+
+// The knob block as the metering roll screen works on it: requested byte
+// 159 (which speed the knob or the arrows adjust: 0 low, 1 normal, 2 high)
+// and 160..162 (the working high, normal and low speeds).
+struct KnobBlock {
+    std::uint8_t selector = 0;
+    std::uint8_t high = 0;
+    std::uint8_t normal = 0;
+    std::uint8_t low = 0;
+    bool operator==(const KnobBlock&) const = default;
+};
+
+// The knob state rule: where the selector goes when the 2 speed scheme
+// (`scheme` bits 0-5 equal to 1) steps it. The UNLOAD 1 SPEED switch holds
+// it at normal; ON / OFF operation (bit 6) or low goes to high; high goes
+// to low. Any other scheme leaves it as it is.
+std::uint8_t knob_state_step(std::uint8_t selector, std::uint8_t scheme, bool unload_one_speed);
 
 // Sets requested byte 159 from the knob state rule the metering roll screen uses.
 void apply_knob_state_rule(ParameterState& state, const ImageBytes& live);

@@ -135,6 +135,30 @@ int StatusImage::module_count() const
     return index <= 2 ? index + 1 : 1;
 }
 
+int dryer_length_feet(std::uint8_t index) { return index < std::size(kDryerLengths) ? kDryerLengths[index] : 0; }
+
+float kv_model_capacity(std::uint8_t index)
+{
+    if (index <= 3)
+        return 3000.0f;
+    if (index <= 5)
+        return 4000.0f;
+    if (index == 6)
+        return 6400.0f;
+    if (index <= 8)
+        return 7000.0f;
+    return 8000.0f;
+}
+
+float StatusImage::full_unload_bushels_per_hour() const
+{
+    const std::uint8_t index = u8(offset::dryer_length_index);
+    if (kv_model())
+        return kv_model_capacity(index);
+    const float feet = static_cast<float>(link::dryer_length_feet(index));
+    return feet * (four_inch_rolls() ? kBushelsPerFootFourInch : kBushelsPerFootSevenInch);
+}
+
 std::optional<int> StatusImage::dryer_length_feet() const
 {
     std::uint8_t index = u8(offset::dryer_length_index);

@@ -415,6 +415,15 @@ struct MinSec {
     bool operator==(const MinSec&) const = default;
 };
 
+// The dryer length of a dryer_length_index in feet; 0 for an index past
+// the table (there are no 30 and 32 foot dryers).
+int dryer_length_feet(std::uint8_t index);
+// The nominal capacity of a KV series model by its size index, bushels per hour.
+float kv_model_capacity(std::uint8_t index);
+// Bushels per hour per foot of dryer length at full unload rate.
+inline constexpr float kBushelsPerFootFourInch = 129.6f;
+inline constexpr float kBushelsPerFootSevenInch = 140.62021f;
+
 // A copy of the 300 status bytes with typed access. Views copy the live
 // image under the link lock and read from this copy.
 class StatusImage {
@@ -523,6 +532,17 @@ public:
     bool switch_input(int byte_index, int bit_number) const;
     bool dryer_type_switch(int bit_number) const { return bit(offset::dryer_type_switch, bit_number); }
     bool kv_series() const { return dryer_type_switch(5); }
+    // A KV series dryer that the setup screens describe by model number
+    // rather than by length: KV SERIES set with PORT, AF and TOWER clear.
+    // The hardware setup's layout, its fan count choice and the unload
+    // figures all go by this one test.
+    bool kv_model() const { return (u8(offset::dryer_type_switch) & 0xF0) == 0x20; }
+    // The meter roll size switch: 4 inch rolls, else 7 inch.
+    bool four_inch_rolls() const { return switch_input(4, 1); }
+    // What an unload rate of 100 % stands for, in bushels per hour: a KV
+    // model's capacity, else the length in feet (0 for an unknown index)
+    // times the rolls' bushels per foot. Single precision throughout.
+    float full_unload_bushels_per_hour() const;
 
     std::uint8_t warning_node_id() const { return u8(offset::warning_node_id); }
     std::uint8_t warning_id() const { return u8(offset::warning_id); }

@@ -13,6 +13,19 @@ LocalTime SystemClock::local_time() const
     return { tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec };
 }
 
+std::time_t machine_time(const LocalTime& t)
+{
+    std::tm tm {};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1; // the zone's rules decide
+    return std::mktime(&tm);
+}
+
 std::int64_t naive_seconds(const LocalTime& t)
 {
     using namespace std::chrono;

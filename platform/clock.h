@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace halcyr::platform {
 
@@ -31,6 +32,10 @@ public:
 // as the panel's records are.
 std::int64_t naive_seconds(const LocalTime& t);
 LocalTime from_naive_seconds(std::int64_t seconds);
+
+// The machine's time for a local time, by the zone's rules (daylight
+// saving included); -1 when the machine cannot represent it.
+std::time_t machine_time(const LocalTime& t);
 
 // True when the fields name a real date and time of day.
 bool valid_local_time(const LocalTime& t);

@@ -4,6 +4,22 @@
 
 namespace halcyr::platform {
 
+OptionWord split_option_word(std::string_view arg)
+{
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos)
+        return { arg.substr(0, eq), arg.substr(eq + 1) };
+    return { arg, std::nullopt };
+}
+
+std::optional<std::string_view> option_value(const OptionWord& word, std::span<const std::string_view> args, std::size_t& i)
+{
+    if (word.inline_value)
+        return word.inline_value;
+    if (i + 1 < args.size())
+        return args[++i];
+    return std::nullopt;
+}
+
 OptionTaken take_common_option(const std::vector<std::string>& args, std::size_t& i, CommonOptions& o, std::string& error)
 {
     const std::string& a = args[i];

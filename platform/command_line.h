@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halcyr::platform {
@@ -18,6 +20,18 @@ struct CommonOptions {
     bool report_first_paint = false;
     bool help = false;
 };
+
+// A command-line word: "--name=value" split at its first '=', any other
+// word whole with no value of its own.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> inline_value;
+};
+OptionWord split_option_word(std::string_view arg);
+
+// The value of the option at args[i]: the text after its '=', else the
+// next word (moving i past it); nothing when there is neither.
+std::optional<std::string_view> option_value(const OptionWord& word, std::span<const std::string_view> args, std::size_t& i);
 
 enum class OptionTaken { Yes, NotOurs, Error };
 

@@ -66,12 +66,12 @@ std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest)
     return digest;
 }
 
-FileReplacement::FileReplacement(fs::path target)
+FileReplacement::FileReplacement(fs::path target, mode_t mode)
     : m_target(std::move(target))
 {
     m_temp = m_target;
     m_temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
-    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (m_fd < 0)
         m_error = errno_text("cannot create", m_temp);
 }
@@ -125,9 +125,9 @@ FileResult FileReplacement::commit()
     return FileResult::done();
 }
 
-FileResult replace_file(const fs::path& target, std::string_view bytes)
+FileResult replace_file(const fs::path& target, std::string_view bytes, mode_t mode)
 {
-    FileReplacement out(target);
+    FileReplacement out(target, mode);
     out.write(bytes);
     return out.commit();
 }

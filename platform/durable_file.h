@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,8 @@ bool sync_folder(const std::filesystem::path& folder);
 // removes its temporary file.
 class FileReplacement {
 public:
-    explicit FileReplacement(std::filesystem::path target);
+    // `mode` is the new file's permission bits (less the umask).
+    explicit FileReplacement(std::filesystem::path target, mode_t mode = 0644);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -52,7 +55,7 @@ private:
     std::string m_error;
 };
 
-FileResult replace_file(const std::filesystem::path& target, std::string_view bytes);
+FileResult replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
 
 // FNV-1a over bytes, continued from `digest`: tells whether a file still
 // holds bytes seen earlier without keeping them.

@@ -3,6 +3,7 @@
 #include "platform/durable_file.h"
 #include "platform/small_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -37,15 +38,24 @@ bool SettingsStore::load(std::string* problem)
         std::string name = line.substr(0, eq);
         std::string text = line.substr(eq + 1);
         char* end = nullptr;
-        unsigned long v = std::strtoul(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0' || v > 0xFF)
+        errno = 0;
+        long long v = std::strtoll(text.c_str(), &end, 0);
+        if (text.empty() || *end != '\0' || errno == ERANGE)
             continue;
-        m_values[name] = static_cast<std::uint8_t>(v);
+        m_values[name] = v;
     }
     return true;
 }
 
 std::optional<std::uint8_t> SettingsStore::value(const std::string& name) const
+{
+    std::optional<std::int64_t> v = number(name);
+    if (!v || *v < 0 || *v > 0xFF)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
+}
+
+std::optional<std::int64_t> SettingsStore::number(const std::string& name) const
 {
     auto it = m_values.find(name);
     if (it == m_values.end())
@@ -53,7 +63,7 @@ std::optional<std::uint8_t> SettingsStore::value(const std::string& name) const
     return it->second;
 }
 
-bool SettingsStore::save(const std::string& name, std::uint8_t value)
+bool SettingsStore::save_number(const std::string& name, std::int64_t value)
 {
     m_values[name] = value;
     if (m_this_run_only)

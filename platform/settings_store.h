@@ -9,8 +9,9 @@
 
 namespace halcyr::platform {
 
-// One-byte values by name, kept in a small text file under the panel root
-// ("NAME=VALUE" lines, LF or CR LF). Each save rewrites the file through a
+// Values by name, kept in a small text file under the panel root
+// ("NAME=VALUE" lines, LF or CR LF): mostly one-byte values, and a few
+// signed 64-bit numbers (the clock's offset). Each save rewrites the file through a
 // temporary and a rename, so a power cut leaves the old file or the new one.
 class SettingsStore {
 public:
@@ -24,9 +25,12 @@ public:
     // missing), with the reason in `problem` unless the file is simply not
     // there yet. Lines that do not parse are skipped.
     bool load(std::string* problem = nullptr);
+    // A one-byte value; a stored number outside 0..255 counts as missing.
     std::optional<std::uint8_t> value(const std::string& name) const;
+    std::optional<std::int64_t> number(const std::string& name) const;
     // Keeps the value for this run even when the file cannot be written.
-    bool save(const std::string& name, std::uint8_t value);
+    bool save(const std::string& name, std::uint8_t value) { return save_number(name, value); }
+    bool save_number(const std::string& name, std::int64_t value);
 
     // From now on values are kept for this run only and the file is never
     // written: another program may own it.
@@ -36,7 +40,7 @@ public:
 
 private:
     std::filesystem::path m_file;
-    std::map<std::string, std::uint8_t> m_values;
+    std::map<std::string, std::int64_t> m_values;
     bool m_this_run_only = false;
 };
 

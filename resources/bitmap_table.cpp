@@ -72,6 +72,7 @@ constexpr BitmapInfo s_bitmaps[] = {
     { 238, 110, 33, "GRAIN TEMP trace button, off" },
     { 239, 110, 33, "M.R. SPEED trace button, on" },
     { 240, 110, 33, "M.R. SPEED trace button, off" },
+    { 254, 300, 150, "RESET DEFAULTS dipswitch, switched off" },
     { 256, 175, 50, "Data Logger Setup button, pressed" },
     { 257, 175, 50, "Data Logger Setup button" },
     { 259, 100, 75, "link-lost picture, left: the panel, link broken" },

@@ -22,6 +22,23 @@ install_missing_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The remote view's browser test drives chromium with playwright-core from
+# npm: node and npm from Debian when the machine has none, then the package
+# pinned in tests/e2e/browser/package-lock.json (npm ci, never a newer one).
+install_browser_test_tools() {
+    local dir="$HALCYR_ROOT/tests/e2e/browser"
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "Installing: nodejs npm"
+        local sudo=()
+        [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
+    fi
+    if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+        (cd "$dir" && npm ci --no-audit --no-fund)
+    fi
+}
+
 configure() {
     cmake -S "$HALCYR_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
 }
@@ -40,5 +57,6 @@ build_targets() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     install_missing_packages
+    install_browser_test_tools
     build_all "$@"
 fi

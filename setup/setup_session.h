@@ -4,6 +4,7 @@
 #include "setup/bracketed_setup.h"
 #include "setup/stepper.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
 
     // The bracket pair the bracketed 5 speed setup left selected.
     BracketPair bracket_pair = BracketPair::Outer;
+    // The unload rate conflict is asked about once a run at the arrows.
+    bool unload_rate_conflict_asked = false;
+    // The hardware setup was accepted: the plenums view is to follow.
+    std::function<void()> hardware_changed;
 
 private:
     std::vector<OpenScreen*> m_open;

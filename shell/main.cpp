@@ -1,18 +1,24 @@
+#include "link/change_journal.h"
 #include "link/link.h"
 #include "link/link_state.h"
 #include "logging/data_logger.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
+#include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/qt/program_start.h"
 #include "platform/qt/termination_signals.h"
 #include "platform/settings_store.h"
+#include "remote/remote_view.h"
+#include "remote/set_password.h"
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
 #include "shell/options.h"
 #include "shell/program.h"
 #include "shell/single_instance.h"
 #include "shell/status_link_listener.h"
+#include "warnings/change_journal_store.h"
+#include "warnings/change_journal_writer.h"
 #include "warnings/history_store.h"
 
 #include <QApplication>
@@ -38,6 +44,8 @@ int main(int argc, char** argv)
         std::fputs(shell::usage_text(), stdout);
         return 0;
     }
+    if (options->set_web_password)
+        return remote::set_web_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
@@ -71,8 +79,17 @@ int main(int argc, char** argv)
     link::LinkState link_state(options->link_watchdog_seconds);
     shell::StatusLinkListener listener;
     link::Link link(link_state, &listener);
-    platform::SystemClock clock;
+    platform::HostSystemTime machine_clock;
+    platform::PanelClock clock(machine_clock, &store,
+        options->keep_machine_clock ? platform::PanelClock::SetMode::OffsetOnly : platform::PanelClock::SetMode::SystemWherePermitted);
     shell::QtPromptsHolder prompts;
+
+    // Every change sent to the dryer goes to the journal, written on a thread of its own.
+    link::ChangeJournalQueue journal_queue(clock);
+    warnings::ChangeJournal journal(paths, clock);
+    warnings::ChangeJournalWriter journal_writer(journal_queue, journal);
+    link_state.attach_journal(&journal_queue);
+    journal_writer.start();
 
     warnings::HistoryStore history(paths, clock);
     if (platform::FileResult made = history.create(); !made.ok)
@@ -107,8 +124,21 @@ int main(int argc, char** argv)
 
     ui::start_automation_and_screenshot(window, *options, "HalcyrDryer");
 
+    std::unique_ptr<remote::RemoteView> web;
+    if (options->web) {
+        std::string web_error;
+        const remote::RemoteView::Settings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key };
+        web = remote::RemoteView::start(web_settings, link_state, paths, clock, &window, web_error);
+        if (web)
+            std::fprintf(stderr, "HalcyrDryer: remote view on %s\n", web->url().c_str());
+        else
+            std::fprintf(stderr, "HalcyrDryer: the remote view is off: %s\n", web_error.c_str());
+    }
+
     int code = app.exec();
+    web.reset();
     listener.attach(nullptr);
     link.stop();
+    journal_writer.stop();
     return code;
 }

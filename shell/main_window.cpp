@@ -1,11 +1,17 @@
 #include "shell/main_window.h"
 
+#include "platform/qt/asking.h"
 #include "logging/qt/graph_window.h"
 #include "logging/qt/view_selection_window.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 #include "setup/misc_command.h"
+#include "service/qt/release_info_dialog.h"
+#include "service/qt/system_info_dialog.h"
+#include "service/qt/time_date_dialog.h"
 #include "setup/qt/batch_drying_window.h"
+#include "setup/qt/defaults_switch_dialog.h"
+#include "setup/qt/metering_roll_dialog.h"
 #include "setup/qt/moisture_setpoint_dialog.h"
 #include "setup/qt/setup_menu_windows.h"
 #include "setup/qt/temp_select_window.h"
@@ -56,6 +62,7 @@ MainWindow::MainWindow(ShellContext& context)
     setWindowTitle(QStringLiteral("Halcyr Dryer"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_setup_session.hardware_changed = [this] { m_timers.set_hardware_changed(); };
     create_menu_buttons();
     create_windows();
     relayout();
@@ -146,6 +153,7 @@ void MainWindow::create_windows()
         m_extended_setup_select->hide();
         show_selection_window(PanelWindowId::SetupSelection);
     });
+    m_extended_setup_select->set_button_action(setup::setup_button::set_time_date, [this] { open_time_date(); });
     connect_data_screens();
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
@@ -173,6 +181,8 @@ void MainWindow::connect_data_screens()
         [this](logging::MainView view) { show_main_view(view); },
         [this] { m_data_dialogs.open_history(this); },
         m_context.open_folder,
+        [this] { open_system_information(); },
+        [this] { open_release_information(); },
     });
     m_extended_setup_select->set_button_action(setup::setup_button::printer_setup,
         [this] { m_data_dialogs.open_printer_setup(m_extended_setup_select); });
@@ -234,10 +244,10 @@ void MainWindow::run_command(int id)
             warning->raise();
         break;
     case command::kMeteringRollScreen:
+        setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::KnobPush);
+        break;
     case command::kDefaultsSwitchPrompt:
-        // FIXME: the editors behind these commands are still missing; until
-        // they exist the commands show nothing.
-        std::fprintf(stderr, "command 0x%04X: screen not available yet\n", static_cast<unsigned>(id));
+        open_defaults_switch_prompt();
         break;
     default:
         break;
@@ -293,9 +303,7 @@ void MainWindow::run_misc()
             case setup::MiscStep::Stop:
                 return;
             case setup::MiscStep::OpenMeteringScreenThenGoOn:
-                // FIXME: the metering roll speed screen comes with the unload
-                // and metering roll setup; until then Yes goes on as No does.
-                std::fprintf(stderr, "MISC: metering roll speed screen not available yet\n");
+                setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::Misc);
                 break;
             case setup::MiscStep::GoOn:
                 break;
@@ -338,6 +346,16 @@ void MainWindow::run_misc_setpoint()
 }
 
 setup::SetupContext MainWindow::setup_services() { return { m_context.link_state, m_context.prompts, &m_setup_session }; }
+
+void MainWindow::open_defaults_switch_prompt()
+{
+    // A change of the dryer flags while it is up asks for it again.
+    if (m_defaults_prompt_open)
+        return;
+    m_defaults_prompt_open = true;
+    ui::exec_owned(new setup::DefaultsSwitchDialog(setup_services(), panel_window(PanelWindowId::LineGraph)));
+    m_defaults_prompt_open = false;
+}
 
 void MainWindow::open_moisture_setpoint()
 {
@@ -459,6 +477,26 @@ void MainWindow::update_setup_menu_buttons()
     // Its paint follows the drying mode with the Batches button.
     if (m_extended_setup_select->isVisible())
         m_extended_setup_select->repaint_client();
+}
+
+void MainWindow::repaint_system_information()
+{
+    if (m_system_information)
+        m_system_information->repaint_client();
+}
+
+void MainWindow::open_system_information()
+{
+    auto* dialog = new service::SystemInfoDialog(m_context.clock, this);
+    m_system_information = dialog;
+    ui::exec_owned(dialog);
+}
+
+void MainWindow::open_release_information() { ui::exec_owned(new service::ReleaseInfoDialog(this)); }
+
+void MainWindow::open_time_date()
+{
+    ui::exec_owned(new service::TimeDateDialog(m_context.clock, m_context.prompts, m_extended_setup_select));
 }
 
 bool MainWindow::batch_timers_visible() const { return panel_window(PanelWindowId::BatchDrying)->isVisible(); }

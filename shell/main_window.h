@@ -7,6 +7,7 @@
 #include "logging/panel_settings.h"
 #include "logging/view_selection.h"
 #include "platform/clock.h"
+#include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
 #include "platform/qt/asking.h"
@@ -20,6 +21,7 @@
 #include "status/system_picture.h"
 #include "warnings/history_store.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,9 @@ class PanelWindow;
 }
 namespace halcyr::warnings {
 class WarningWindow;
+}
+namespace halcyr::service {
+class SystemInfoDialog;
 }
 namespace halcyr::logging {
 class GraphWindow;
@@ -55,7 +60,8 @@ struct ShellContext {
     link::Link& link;
     platform::Prompts& prompts;
     platform::PanelPaths& paths;
-    const platform::Clock& clock;
+    // The panel's clock, which Set Time / Date sets.
+    platform::PanelClock& clock;
     logging::PanelSettings& settings;
     platform::SettingsStore& settings_store;
     logging::DataLogger& data_logger;
@@ -115,6 +121,13 @@ public:
     PanelTimers& timers() { return m_timers; }
     DataDialogs& data_dialogs() { return m_data_dialogs; }
 
+    // The service screens: system information (repainted by the 1 s timer
+    // while open), software release information, and Set Time / Date over
+    // the extended setup menu. Each runs modally and returns when closed.
+    void open_system_information();
+    void open_release_information();
+    void open_time_date();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -145,6 +158,7 @@ private:
     void animate_system_picture() override;
     bool take_batch_unload_warning() override;
     void update_setup_menu_buttons() override;
+    void repaint_system_information() override;
     bool batch_timers_visible() const override;
     bool batch_button_held(int button_id) const override;
     platform::Asker& asker() override { return m_asking; }
@@ -156,6 +170,7 @@ private:
     setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override { return m_setup_session.repeat_target(window); }
 
     void open_moisture_setpoint();
+    void open_defaults_switch_prompt();
     setup::SetupContext setup_services();
 
     // StatusChartHost
@@ -180,6 +195,7 @@ private:
     setup::SetupSelectionWindow* m_setup_select = nullptr;
     setup::ExtendedSetupSelectionWindow* m_extended_setup_select = nullptr;
     setup::BatchDryingWindow* m_batch_drying = nullptr;
+    QPointer<service::SystemInfoDialog> m_system_information;
     status::StatusChartWindow* m_status_chart = nullptr;
     logging::GraphWindow* m_graph = nullptr;
     logging::ViewSelectionWindow* m_view_selection = nullptr;
@@ -191,6 +207,7 @@ private:
     status::SystemPicture m_system_picture;
     // The setup screens open now, for the decoder's repaints and the timers.
     setup::SetupSession m_setup_session;
+    bool m_defaults_prompt_open = false;
 };
 
 }

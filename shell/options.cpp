@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <arpa/inet.h>
+
 namespace halcyr::shell {
 
 const char* usage_text()
@@ -21,10 +23,46 @@ const char* usage_text()
            "  --report-first-paint  print \"first paint\" once the screen is first drawn\n"
            "  --link-watchdog S     seconds without a reply before the link shows as lost\n"
            "                        (default 10; shorter only for tests and demos)\n"
+           "  --keep-machine-clock  Set Time / Date sets only the panel's own clock (kept\n"
+           "                        as an offset in the panel settings), never the machine's\n"
+           "  --web [ADDRESS:]PORT  serve the read-only remote view (ADDRESS defaults to\n"
+           "                        127.0.0.1, this machine only; 0.0.0.0 for the farm's\n"
+           "                        network). Needs a password set with --set-web-password.\n"
+           "  --web-cert FILE       with --web-key: serve the remote view over HTTPS with this\n"
+           "  --web-key FILE        PEM certificate (chain) and unencrypted PEM private key\n"
+           "  --set-web-password    read a new remote view password from standard input,\n"
+           "                        store only its salted hash under the root, and end\n"
            "  --help                this text\n"
            "\n"
            "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
-           "made does not stop the start; settings changes then last for that run only.\n";
+           "made does not stop the start; settings changes then last for that run only.\n"
+           "Set Time / Date sets the machine's clock where the panel may; where it may not\n"
+           "the panel keeps its own time apart from the machine's.\n";
+}
+
+namespace {
+
+// "8080", "0.0.0.0:8080", "[::1]:8080".
+std::optional<WebListen> parse_web_listen(const std::string& text)
+{
+    WebListen listen;
+    std::string port = text;
+    if (const std::size_t colon = text.rfind(':'); colon != std::string::npos) {
+        std::string address = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+            address = address.substr(1, address.size() - 2);
+        unsigned char binary[16];
+        if (inet_pton(AF_INET, address.c_str(), binary) != 1 && inet_pton(AF_INET6, address.c_str(), binary) != 1)
+            return std::nullopt;
+        listen.address = address;
+    }
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), listen.port);
+    if (port.empty() || ec != std::errc {} || end != port.data() + port.size() || listen.port > 65535)
+        return std::nullopt;
+    return listen;
+}
+
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error)
@@ -39,6 +77,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         const std::string& a = args[i];
         if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--keep-machine-clock") {
+            o.keep_machine_clock = true;
         } else if (a == "--link-watchdog") {
             int seconds = 0;
             const std::string v = i + 1 < args.size() ? args[i + 1] : std::string();
@@ -49,6 +89,22 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
             o.link_watchdog_seconds = static_cast<unsigned>(seconds);
             ++i;
+        } else if (a == "--set-web-password") {
+            o.set_web_password = true;
+        } else if (a == "--web" || a == "--web-cert" || a == "--web-key") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            if (a == "--web-cert") {
+                o.web_cert = v;
+            } else if (a == "--web-key") {
+                o.web_key = v;
+            } else if (!(o.web = parse_web_listen(v))) {
+                error = "--web takes [ADDRESS:]PORT, e.g. 8080 or 0.0.0.0:8080, with a port from 0 to 65535";
+                return std::nullopt;
+            }
         } else if (a == "--usb") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";
@@ -59,6 +115,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (o.web_cert.empty() != o.web_key.empty()) {
+        error = "--web-cert and --web-key go together";
+        return std::nullopt;
+    }
+    if (!o.web_cert.empty() && !o.web) {
+        error = "--web-cert and --web-key need --web";
+        return std::nullopt;
     }
     return o;
 }

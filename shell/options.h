@@ -8,12 +8,25 @@
 
 namespace halcyr::shell {
 
+// Where the remote view listens: --web [ADDRESS:]PORT.
+struct WebListen {
+    std::string address = "127.0.0.1"; // only this machine unless told otherwise
+    unsigned port = 0;                  // 0: any free port
+};
+
 struct Options : platform::CommonOptions {
     std::optional<std::string> usb; // the flash card folder
     bool fullscreen = false;
     // Seconds without a good reply before the link counts as lost; shorter
     // only for tests and demos of the link-lost screen.
     unsigned link_watchdog_seconds = 10;
+    // Set Time / Date sets only the panel's clock, never the machine's.
+    bool keep_machine_clock = false;
+    // Read a new remote view password from standard input, store its hash, end.
+    bool set_web_password = false;
+    std::optional<WebListen> web;
+    std::string web_cert; // both given: the remote view serves HTTPS
+    std::string web_key;
 };
 
 // Parses the command line (arguments after the program name). On a bad

@@ -71,6 +71,7 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
         --m_chart_scroll_hold;
 
     m_host.update_setup_menu_buttons();
+    m_host.repaint_system_information();
 
     m_host.history_exit_hold_tick();
 

@@ -44,6 +44,8 @@ public:
     virtual bool take_batch_unload_warning() = 0;
     // The setup menus show and hide their status-dependent buttons.
     virtual void update_setup_menu_buttons() = 0;
+    // The system information screen, while it is open: its time and memory move on.
+    virtual void repaint_system_information() = 0;
     // The batch timers view and its buttons, for the reload questions.
     virtual bool batch_timers_visible() const = 0;
     virtual bool batch_button_held(int button_id) const = 0;

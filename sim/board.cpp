@@ -21,6 +21,7 @@ constexpr std::size_t kClockSize = link::kParameterRows[link::row::panel_clock].
 constexpr std::uint8_t kPrintSummary = 0x20;    // byte 219
 constexpr std::uint8_t kPrinterDisabled = 0x40; // byte 217
 constexpr std::uint8_t kLoggerOn = 0x01;        // byte 289
+constexpr std::uint8_t kMeteringSensorOff = 0x20; // byte 49
 // Replies that still show a print request before the board clears it.
 constexpr int kPrintReplies = 1;
 constexpr std::uint8_t kRestoreSettings = 0x01; // byte 266
@@ -29,6 +30,31 @@ constexpr std::uint8_t kKnobPushToggle = 0x80;  // byte 159
 constexpr std::uint8_t kKnobBoardBits = 0xC0;   // byte 159: only the board changes these
 
 constexpr const char* kStateFileHeader = "dryer-sim saved settings 1";
+
+// The metering roll drive's output limits, in 255ths of full output; the
+// board keeps each within its range.
+constexpr std::size_t kOutputMax = off::meter_roll_voltage_limits;
+constexpr std::size_t kOutputMin = off::meter_roll_voltage_limits + 1;
+constexpr std::uint8_t kOutputMaxLowest = 165;
+constexpr std::uint8_t kOutputMinHighest = 64;
+constexpr std::uint8_t kTestOutputMask = 0x03; // byte 238: 1 drive the maximum, 2 the minimum
+
+// Air switch testing: bit 2 of a burner mode asks to disable it; bit 5 of
+// fan/heater 1's flags (byte 118) says it is disabled; bit 3 of plenum 1's
+// burner sequence (byte 148) says the airflow test time has run out, after
+// which a disable is refused until the power is cycled.
+constexpr int kAirSwitchRequestBit = 2;
+constexpr std::size_t kAirSwitchInEffect = link::per_unit_offset(off::fan_heater_flags, 1);
+constexpr int kAirSwitchInEffectBit = 5;
+constexpr std::size_t kAirflowFlags = link::per_unit_offset(off::burner_sequence, 1);
+constexpr int kAirflowTimeOutBit = 3;
+
+std::string percent_text(std::uint8_t raw)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f %%", raw * 100.0 / 255.0);
+    return text;
+}
 
 bool covers(const ParameterItem& item, std::size_t at) { return at >= item.id && at < std::size_t { item.id } + item.count; }
 
@@ -115,6 +141,13 @@ void Board::apply_item(const ParameterItem& item)
     }
 
     report_printer_and_logger(before);
+    report_setup(before);
+
+    // The 5 speed schemes run on their 5 speed setpoint: a new normal speed
+    // from the metering roll screen is that setpoint.
+    const int scheme = m_image[off::mc_scheme] & 0x07;
+    if (covers(item, off::meter_roll_med_speed) && (scheme == 4 || scheme == 5))
+        m_image[off::speed_offset] = m_image[off::meter_roll_med_speed];
 
     if (covers(item, off::counter_commands) && (m_image[off::counter_commands] & 0x08)) {
         // The byte is echoed as sent; the counter stays at 0 for as long as
@@ -122,6 +155,16 @@ void Board::apply_item(const ParameterItem& item)
         for (std::size_t i = 0; i < 4; ++i)
             m_image[off::total_bushels + i] = 0;
     }
+
+    if (covers(item, kOutputMax) || covers(item, kOutputMin))
+        apply_output_limits(before);
+    if (covers(item, off::counter_commands) && ((before[off::counter_commands] ^ m_image[off::counter_commands]) & kTestOutputMask))
+        report_test_output();
+    for (int n = 1; n <= link::kMaxFanHeaters; ++n)
+        if (covers(item, link::per_unit_offset(off::burner_mode, n))) {
+            apply_air_switch_testing();
+            break;
+        }
 
     if (covers(item, off::user_settings)) {
         std::uint8_t& settings = m_image[off::user_settings];
@@ -134,11 +177,73 @@ void Board::apply_item(const ParameterItem& item)
     }
 }
 
-// One line for each printer or data logger setting the panel changed, so a
-// run shows what the screens sent.
+void Board::apply_output_limits(const link::ImageBytes& before)
+{
+    std::uint8_t& max = m_image[kOutputMax];
+    std::uint8_t& min = m_image[kOutputMin];
+    if (max < kOutputMaxLowest) {
+        m_log("metering roll output at maximum speed " + std::to_string(max) + " is below " + std::to_string(kOutputMaxLowest)
+            + ": kept at " + std::to_string(kOutputMaxLowest));
+        max = kOutputMaxLowest;
+    }
+    if (min > kOutputMinHighest) {
+        m_log("metering roll output at minimum speed " + std::to_string(min) + " is above " + std::to_string(kOutputMinHighest)
+            + ": kept at " + std::to_string(kOutputMinHighest));
+        min = kOutputMinHighest;
+    }
+    if (max != before[kOutputMax])
+        m_log("metering roll output at maximum speed " + std::to_string(max) + " (" + percent_text(max) + ")");
+    if (min != before[kOutputMin])
+        m_log("metering roll output at minimum speed " + std::to_string(min) + " (" + percent_text(min) + ")");
+}
+
+void Board::report_test_output()
+{
+    switch (m_image[off::counter_commands] & kTestOutputMask) {
+    case 1:
+        m_log("metering roll output test: driving the maximum, " + percent_text(m_image[kOutputMax]));
+        break;
+    case 2:
+        m_log("metering roll output test: driving the minimum, " + percent_text(m_image[kOutputMin]));
+        break;
+    case 0:
+        m_log("metering roll output test ended");
+        break;
+    default:
+        m_log("metering roll output test: unknown output 3 ignored");
+        break;
+    }
+}
+
+void Board::apply_air_switch_testing()
+{
+    const link::StatusImage image(m_image);
+    bool disable = false;
+    for (int n = 1; n <= image.fan_heater_count(); ++n)
+        disable = disable || ((image.burner_mode(n) >> kAirSwitchRequestBit) & 1);
+    const bool in_effect = image.bit(kAirSwitchInEffect, kAirSwitchInEffectBit);
+    const auto effect_mask = static_cast<std::uint8_t>(1u << kAirSwitchInEffectBit);
+    if (disable == in_effect)
+        return;
+    if (!disable) {
+        m_image[kAirSwitchInEffect] &= static_cast<std::uint8_t>(~effect_mask);
+        m_log("air switch testing enabled");
+    } else if (image.bit(kAirflowFlags, kAirflowTimeOutBit)) {
+        m_log("air switch testing disable refused: the airflow test time has run out; cycle the power");
+    } else {
+        m_image[kAirSwitchInEffect] |= effect_mask;
+        m_log("air switch testing disabled");
+    }
+}
+
+// One line for each printer, data logger or metering roll sensor setting
+// the panel changed, so a run shows what the screens sent.
 void Board::report_printer_and_logger(const link::ImageBytes& before)
 {
     auto changed = [&](std::size_t at, std::uint8_t mask) { return ((before[at] ^ m_image[at]) & mask) != 0; };
+    if (changed(off::metering_options, kMeteringSensorOff))
+        m_log(m_image[off::metering_options] & kMeteringSensorOff ? "metering roll sensor failure shutdown off"
+                                                                  : "metering roll sensor failure shutdown on");
     if (changed(off::data_logger_flags, kLoggerOn))
         m_log(m_image[off::data_logger_flags] & kLoggerOn ? "data logger on" : "data logger off");
     if (changed(off::printer_options + 1, kPrinterDisabled))
@@ -150,6 +255,29 @@ void Board::report_printer_and_logger(const link::ImageBytes& before)
     }
     if (changed(off::printer_bin_number, 0xFF))
         m_log("printer bin number " + std::to_string(m_image[off::printer_bin_number]));
+}
+
+// One line for each hardware, burner, unload and metering setting the panel
+// changed: "fuel_type 1", "burner_mode[2] 3", "max_unload_rate 85".
+void Board::report_setup(const link::ImageBytes& before)
+{
+    static constexpr std::string_view kLogged[] = {
+        "fan_heater_index", "module_index", "fuel_type", "load_system", "dryer_length_index", "burner_differential", "burner_mode",
+        "meter_roll_high_speed", "meter_roll_med_speed", "meter_roll_low_speed", "bushel_multiplier", "max_unload_rate",
+        "min_unload_rate", "sampler_options",
+    };
+    for (std::string_view name : kLogged) {
+        const link::Field* f = link::find_field(name);
+        if (!f)
+            continue;
+        const bool per_unit = f->order == link::ArrayOrder::PerFanHeater;
+        for (int i = per_unit ? 1 : 0; i <= (per_unit ? link::kMaxFanHeaters : 0); ++i) {
+            const std::optional<std::size_t> at = link::entry_offset(*f, i);
+            if (!at || std::equal(before.begin() + *at, before.begin() + *at + f->size, m_image.begin() + *at))
+                continue;
+            m_log(std::string(name) + (per_unit ? "[" + std::to_string(i) + "]" : "") + " " + std::to_string(link::read_entry(m_image, *f, *at)));
+        }
+    }
 }
 
 void Board::reply_sent()

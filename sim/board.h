@@ -64,6 +64,13 @@ public:
 private:
     void apply_item(const ParameterItem& item);
     void report_printer_and_logger(const link::ImageBytes& before);
+    void report_setup(const link::ImageBytes& before);
+    // The metering roll drive's limits kept within their ranges.
+    void apply_output_limits(const link::ImageBytes& before);
+    void report_test_output();
+    // Air switch testing follows the installed fan/heaters' burner modes,
+    // unless the airflow test time has run out.
+    void apply_air_switch_testing();
     link::ImageBytes snapshot() const;
     bool write_state_file(const link::ImageBytes& snapshot, std::string* error) const;
 

@@ -421,9 +421,24 @@ are no parameter are ignored and logged. Besides:
                        neither bit is kept. Before any save, a restore brings
                        back the settings the simulator started with.
   238                  bit 3 zeroes total_bushels and holds it at 0 while set;
-                       the byte is reported as sent.
+                       bits 0-1 are the meter rolls output test: 1 drives the
+                       running rolls at the maximum output (byte 236), 2 at
+                       the minimum (byte 237), 0 ends it (each change logged).
+                       The byte is reported as sent.
+  49                   bit 5 turns the metering roll sensor failure shutdown
+                       off (speed and bushels per hour then read 0); logged.
+  236, 237             the metering roll outputs at maximum and minimum speed,
+                       kept within 165..255 and 0..64 (changes logged).
+  101..106             bit 2 of an installed fan/heater's burner mode disables
+                       air switch testing: byte 118 bit 5 reports it in effect,
+                       unless byte 148 bit 3 (the airflow test time ran out;
+                       set burner_sequence[1] 8) refuses it. Logged.
   159..162             bit 7 of byte 159 (the knob push toggle) stays as the
                        knob left it and bit 6 is cleared.
+  157                  in schemes 4 and 5 also the 5 speed setpoint (byte 230).
+  3..7, 95..106, 156..158, 163, 206..209, 293
+                       the hardware, burner, metering and unload settings:
+                       each change logged ("max_unload_rate 85").
   9, 14, 19, 252       a batch timer reload: the running timer goes on from
                        the value sent.
 
@@ -453,6 +468,21 @@ What the dryer model does with the drying mode and moisture control settings:
                        the plenum setpoints go down a step; off it they come
                        back up a step at a time; off, all at once.
   293                  the cycled sampler: see sampler-fault.
+
+What it does with the hardware, burner and unload settings:
+  3, 7                 the fan/heaters that run; the length (or KV model),
+                       with the meter roll size switch (byte 183 bit 1), sets
+                       what 100 % unloads.
+  95..100, 101..106    each burner holds its plenum within the differential;
+                       ON / OFF burners (mode 1) go out where HI / LO and AUTO
+                       ones drop to low fire.
+  163, 206..209        the bushel calibration scales the count; the unload
+                       rate limits bound the variable (3) scheme's speed.
+  155..158, 187        schemes 1 and 2 running with the unload switch at
+                       UNLOAD 2 SPEED choose the running speed: 2 speed high
+                       while grain_temp_1 is at its setpoint, else low (off
+                       in ON / OFF operation, bit 6); 3 speed by mc_type
+                       (5 high, 6 low, 7 normal). UNLOAD 1 SPEED runs normal.
 )";
 }
 

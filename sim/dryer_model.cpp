@@ -27,6 +27,7 @@ constexpr double kIgniteSeconds = 3;
 constexpr double kHighFireRise = 60;
 constexpr double kLowFireDrop = 40;
 constexpr double kBurnerTau = 40;
+constexpr std::int64_t kBurnerOnOff = 1; // burner_mode bits 0-1
 constexpr double kFanOnlyTau = 20;
 constexpr double kStillAirTau = 300;
 
@@ -161,6 +162,7 @@ DryerModel::DryerModel(link::ImageBytes& image)
         p.temperature = slot(prefix + "_temperature");
         p.setpoint = slot(prefix + "_setpoint");
         p.differential = slot("burner_differential", n);
+        p.mode = slot("burner_mode", n);
         p.output = slot("burner_output", n);
         p.sensor_flags = slot("plenum_sensor_flags", n);
         p.sequence = slot("burner_sequence", n);
@@ -386,30 +388,56 @@ int DryerModel::fan_heater_count() const { return link::StatusImage(m_image).fan
 
 double DryerModel::capacity_bph() const
 {
-    link::StatusImage view(m_image);
-    if (view.kv_series()) {
-        int size = m_image[off::dryer_length_index];
-        if (size <= 3)
-            return 3000;
-        if (size <= 5)
-            return 4000;
-        if (size == 6)
-            return 6400;
-        if (size <= 8)
-            return 7000;
-        return 8000;
+    // What the panel's unload figures are based on, so the two agree.
+    return static_cast<double>(link::StatusImage(m_image).full_unload_bushels_per_hour());
+}
+
+// The 2 and 3 speed schemes choose the running speed themselves while they
+// run the rolls with the unload switch in its automatic position: the 2
+// speed scheme high while the grain is at its setpoint, else low (off in
+// ON / OFF operation); the 3 speed scheme by its state. UNLOAD 1 SPEED runs
+// the normal speed.
+void DryerModel::select_metering_speed()
+{
+    const std::uint8_t scheme = m_image[off::mc_scheme];
+    const int number = scheme & 0x07;
+    if (number != 1 && number != 2)
+        return;
+    std::uint8_t& select = m_image[off::meter_roll_speed_select];
+    if (bit(off::switch_inputs, 1)) {
+        select = 1;
+        return;
     }
-    double feet = view.dryer_length_feet().value_or(20);
-    bool four_inch_rolls = view.switch_input(4, 1);
-    return feet * (four_inch_rolls ? 129.6 : 140.62021);
+    if (!(scheme & 0x80) || !bit(off::switch_inputs, 2))
+        return;
+    if (number == 1) {
+        select = get(m_s.grain_temp[0]) >= get(m_s.grain_temp_setpoint) ? 2 : 0;
+        return;
+    }
+    switch (m_image[off::mc_type]) {
+    case 5: select = 2; break;
+    case 6: select = 0; break;
+    case 7: select = 1; break;
+    default: break;
+    }
 }
 
 double DryerModel::unload_percent() const
 {
+    // The metering roll output test drives the rolls at the limit being set.
+    switch (m_image[off::counter_commands] & 0x03) {
+    case 1:
+        return m_image[off::meter_roll_voltage_limits] * 100.0 / 255.0;
+    case 2:
+        return m_image[off::meter_roll_voltage_limits + 1] * 100.0 / 255.0;
+    default:
+        break;
+    }
     double percent = 0;
     switch (m_image[off::meter_roll_speed_select]) {
     case 0:
-        percent = m_image[off::meter_roll_low_speed];
+        // ON / OFF operation of the 2 speed scheme: low is off.
+        percent = (m_image[off::mc_scheme] & 0x7F) == 0x41 ? 0 : m_image[off::meter_roll_low_speed];
         break;
     case 2:
         percent = m_image[off::meter_roll_high_speed];
@@ -432,7 +460,8 @@ double DryerModel::unload_percent() const
     }
     // In automatic mode the moisture control slows the rolls for wet grain
     // and speeds them up for dry grain, within the unload rate limits.
-    bool automatic = (scheme & 0x80) && number != 0 && bit(off::switch_inputs, 2);
+    // (The 2 and 3 speed schemes choose among their speeds instead.)
+    bool automatic = (scheme & 0x80) && number != 0 && number != 1 && number != 2 && bit(off::switch_inputs, 2);
     if (automatic) {
         double deviation = static_cast<double>(get(m_s.discharge_moisture) - get(m_s.moisture_setpoint)); // tenths
         percent -= deviation / 5;
@@ -573,6 +602,7 @@ void DryerModel::step(double dt)
     step_plenums(dt, fans, heat);
     step_grain(dt, fans);
     step_moisture_control(dt);
+    select_metering_speed();
     step_sampler(dt);
     step_safety_limits();
     write_status_flags();
@@ -756,19 +786,25 @@ void DryerModel::step_plenums(double dt, bool fans, bool heat)
         setpoint = kAmbient + heat_fraction() * (setpoint - kAmbient);
         double half_band = std::max<double>(1, static_cast<double>(get(p.differential))) / 2;
 
+        // ON / OFF burners go out where HI / LO ones drop to low fire
+        // (AUTO runs as HI / LO here).
+        const bool on_off = (get(p.mode) & 0x03) == kBurnerOnOff;
         double t = sync(p.temp, p.temperature);
         if (p.phase == BurnerPhase::Lit) {
             if (p.high_fire && t >= setpoint + half_band)
                 p.high_fire = false;
             else if (!p.high_fire && t <= setpoint - half_band)
                 p.high_fire = true;
-            t = approach(t, p.high_fire ? setpoint + kHighFireRise : setpoint - kLowFireDrop, kBurnerTau, dt);
+            if (p.high_fire || !on_off)
+                t = approach(t, p.high_fire ? setpoint + kHighFireRise : setpoint - kLowFireDrop, kBurnerTau, dt);
+            else
+                t = approach(t, kAmbient, kFanOnlyTau, dt);
         } else {
             t = approach(t, kAmbient, p.fan ? kFanOnlyTau : kStillAirTau, dt);
         }
         commit(p.temp, p.temperature, t);
 
-        bool lit = p.phase == BurnerPhase::Lit;
+        bool lit = p.phase == BurnerPhase::Lit && (p.high_fire || !on_off);
         set_bit(p.output.at, 0, p.fan);
         set_bit(p.output.at, 1, lit);
         set_bit(p.output.at, 2, lit && p.high_fire);

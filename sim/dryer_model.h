@@ -82,7 +82,7 @@ private:
     };
     enum class BurnerPhase : std::uint8_t { Off, Purge, Ignite, Lit };
     struct Plenum {
-        Slot temperature, setpoint, differential, output, sensor_flags, sequence;
+        Slot temperature, setpoint, differential, mode, output, sensor_flags, sequence;
         Tracked temp;
         bool fan = false;
         BurnerPhase phase = BurnerPhase::Off;
@@ -114,6 +114,7 @@ private:
     void step_plenums(double dt, bool fans, bool heat);
     void step_grain(double dt, bool fans);
     void step_moisture_control(double dt);
+    void select_metering_speed();
     void step_safety_limits();
     void step_plenum_temp_manager(double dt);
     void step_sampler(double dt);

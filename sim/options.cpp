@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include "platform/command_line.h"
 #include "sim/commands.h"
 #include "sim/fields.h"
 #include "sim/node_network.h"
@@ -40,19 +41,9 @@ OptionsResult parse_options(std::span<const std::string_view> args)
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> inline_value;
-        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inline_value = arg.substr(eq + 1);
-        }
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (inline_value)
-                return inline_value;
-            if (i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
+        const platform::OptionWord word = platform::split_option_word(arg);
+        const std::string_view name = word.name;
+        auto value = [&] { return platform::option_value(word, args, i); };
         auto text_option = [&](std::string& into) -> std::optional<std::string> {
             auto v = value();
             if (!v || v->empty())
@@ -110,7 +101,7 @@ OptionsResult parse_options(std::span<const std::string_view> args)
                 if (!v)
                     return fail(std::string(name) + " needs a value");
                 command += " " + std::string(*v);
-            } else if (inline_value) {
+            } else if (word.inline_value) {
                 return fail(std::string(name) + " takes no value");
             }
             ParsedCommand parsed = parse_command(command);

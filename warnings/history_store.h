@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -101,5 +102,10 @@ private:
 // Reads a history file without changing it, for halcyr-export: a missing
 // file, one that is not a history database, or a failed read gives an error.
 HistoryList read_history_file(const std::filesystem::path& file, HistoryOrder order);
+
+// A number that changes with every write to the history file (SQLite's
+// file change counter), so a reader can tell the file has not changed since
+// it last read it; nothing for a file that is missing or no database.
+std::optional<std::uint32_t> history_file_version(const std::filesystem::path& file);
 
 }

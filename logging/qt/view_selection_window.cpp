@@ -54,9 +54,16 @@ void ViewSelectionWindow::create_controls()
         if (m_actions.open_history)
             m_actions.open_history();
     });
-    // FIXME: the system information (440) and software release (524)
-    // dialogs come with the service screens; until then these two buttons
-    // do nothing.
+    on_click(kSystemInfoId, [this] {
+        hide();
+        if (m_actions.open_system_information)
+            m_actions.open_system_information();
+    });
+    on_click(kSoftwareInfoId, [this] {
+        hide();
+        if (m_actions.open_release_information)
+            m_actions.open_release_information();
+    });
     on_click(kExitId, [this] { hide(); });
 }
 

@@ -29,6 +29,9 @@ struct ViewSelectionActions {
     // Opens a folder in the desktop's file browser; false when none could
     // be started.
     std::function<bool(const std::filesystem::path& folder)> open_folder;
+    // The system information and software release information dialogs.
+    std::function<void()> open_system_information;
+    std::function<void()> open_release_information;
 };
 
 // VIEW_SELECTION_WINDOW: the panel's menu of views, shown over the home

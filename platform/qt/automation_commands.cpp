@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -168,6 +169,8 @@ QString AutomationCommands::execute(const QString& line)
         return args.size() == 2 ? scroll(args[0], args[1]) : usage("scroll ID line-|line+|page-|page+|first|last");
     if (command == QLatin1String("answer"))
         return one_arg("answer yes|no|ok|cancel|retry", [this](const QString& a) { return answer(a); });
+    if (command == QLatin1String("key"))
+        return one_arg("key escape", [this](const QString& a) { return key(a); });
     if (command == QLatin1String("text"))
         return one_arg("text ID", [this](const QString& a) { return text(a); });
     if (command == QLatin1String("texts"))
@@ -181,8 +184,8 @@ QString AutomationCommands::execute(const QString& line)
     if (command == QLatin1String("help"))
         return no_arg("help", [] {
             return ok(QStringLiteral("commands: click ID | press ID | release ID | scroll ID line-|line+|page-|page+|first|last | "
-                                     "answer yes|no|ok|cancel|retry | windows | prompt | shot PATH | text ID | texts WINDOW | help "
-                                     "(ID decimal or 0x hex)"));
+                                     "answer yes|no|ok|cancel|retry | key escape | windows | prompt | shot PATH | text ID | "
+                                     "texts WINDOW | help (ID decimal or 0x hex)"));
         });
     return error(QStringLiteral("unknown command %1").arg(quoted(command)));
 }
@@ -313,6 +316,26 @@ QString AutomationCommands::answer(const QString& word)
         return error(QStringLiteral("the message box has no %1 button").arg(word));
     later(button, [button] { button->click(); });
     return ok();
+}
+
+QString AutomationCommands::key(const QString& name)
+{
+    if (name != QLatin1String("escape"))
+        return usage("key escape");
+    // Where a finger on a keyboard would land: the dialog that holds the
+    // panel modal, else the window in front.
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (!target)
+        return error(QStringLiteral("no window takes keys"));
+    later(target, [target] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    });
+    return ok(window_name(target));
 }
 
 QString AutomationCommands::windows() const

@@ -19,6 +19,8 @@ namespace halcyr::ui {
 //   press ID          hold it down: down, pressed
 //   release ID        let it go: up, released, and clicked if held by press
 //   answer WORD       click yes, no, ok, cancel or retry of the open message box
+//   key escape        press Escape in the open modal dialog (else the active
+//                     window): ok NAME of the window that takes it
 //   windows           the visible panel windows, then dialogs and message boxes:
 //                     ok NAME "title" | NAME "title" ...
 //   prompt            the open message box: ok "caption" "text", or ok none
@@ -52,6 +54,7 @@ private:
     QString release(const QString& id_text);
     QString scroll(const QString& id_text, const QString& step);
     QString answer(const QString& word);
+    QString key(const QString& name);
     QString windows() const;
     QString prompt() const;
     QString shot(const QString& path) const;

@@ -2,27 +2,52 @@
 
 #include "platform/qt/window_stack.h"
 
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 
 namespace halcyr::ui {
 
-QImage take_screenshot(QWidget* main_window)
+namespace {
+
+// Platforms whose windows' pixels sit in memory as last drawn, so a copy
+// reads exactly the window (never another program's window over it).
+bool drawn_pixels_in_memory()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("linuxfb");
+}
+
+QPixmap picture_of(QWidget* window, bool read_back)
+{
+    if (read_back && window->screen()) {
+        QPixmap drawn = window->screen()->grabWindow(window->winId());
+        if (!drawn.isNull() && drawn.deviceIndependentSize().toSize() == window->size())
+            return drawn;
+    }
+    return window->grab();
+}
+
+}
+
+QImage take_screenshot(QWidget* main_window, ScreenshotSource source)
 {
     if (!main_window)
         return {};
+    const bool read_back = source == ScreenshotSource::ReadBack && drawn_pixels_in_memory();
     QImage image(main_window->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);
     // Drawn into target rectangles so that a scaled screen (device pixel
     // ratio above 1) still gives one pixel per panel pixel.
-    p.drawPixmap(QRect(QPoint(0, 0), main_window->size()), main_window->grab());
-    // Each top-level window is grabbed on its own: under the offscreen and
+    p.drawPixmap(QRect(QPoint(0, 0), main_window->size()), picture_of(main_window, read_back));
+    // Each top-level window is taken on its own: under the offscreen and
     // kiosk platforms there is no composed screen to read back.
     const QPoint origin = main_window->mapToGlobal(QPoint(0, 0));
     for (QWidget* dialog : stacked_dialogs(main_window))
-        p.drawPixmap(QRect(dialog->mapToGlobal(QPoint(0, 0)) - origin, dialog->size()), dialog->grab());
+        p.drawPixmap(QRect(dialog->mapToGlobal(QPoint(0, 0)) - origin, dialog->size()), picture_of(dialog, read_back));
     return image;
 }
 

@@ -6,10 +6,17 @@
 
 namespace halcyr::ui {
 
+// How a screenshot is had.
+enum class ScreenshotSource {
+    Render,   // every window draws itself anew: right on every platform, costs a paint of the screen
+    ReadBack, // what the windows last drew, copied from memory where the platform keeps it
+              // (offscreen, linuxfb); elsewhere, or for a window not drawn yet, as Render
+};
+
 // The panel's screen as the operator sees it: the main window, with every
 // visible dialog and message box drawn over it at its place. Parts of them
 // outside the main window are cut off. A null image without a main window.
-QImage take_screenshot(QWidget* main_window);
+QImage take_screenshot(QWidget* main_window, ScreenshotSource source = ScreenshotSource::Render);
 
 // Saves take_screenshot() as a PNG file at `path`, replacing it whole or
 // not at all. False, with the reason in `error`, when it cannot.

@@ -1,8 +1,8 @@
 #include "setup/qt/setup_dialog.h"
 
 #include "platform/qt/painter_canvas.h"
+#include "platform/qt/value_box.h"
 
-#include <QPalette>
 #include <QPointer>
 
 namespace halcyr::setup {
@@ -150,19 +150,7 @@ ui::Indicator* SetupDialog::add_indicator_box(int id, const QString& text, const
 
 QLabel* SetupDialog::add_box(int id, const QRect& place, int font_height, Qt::Alignment align)
 {
-    auto* box = with_font(new QLabel(client()), font_height);
-    ui::set_control_id(box, id);
-    box->setGeometry(place);
-    box->setAlignment(align);
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
-        palette.setColor(group, QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
-    box->setPalette(palette);
-    return box;
+    return ui::add_value_box(client(), id, place, font_height, align);
 }
 
 QLabel* SetupDialog::add_label(const QString& text, const QRect& place, int font_height, Qt::Alignment align)
@@ -185,7 +173,12 @@ QGroupBox* SetupDialog::add_group(int id, const QString& title, const QRect& pla
 
 void SetupDialog::ask(const Question& question, std::function<void(platform::PromptAnswer)> then)
 {
-    m_asking.post_ask(question.caption, question, std::move(then));
+    // An answer acts as a button does: the refresh run follows it.
+    m_asking.post_ask(question.caption, question, [this, then = std::move(then)](platform::PromptAnswer answer) {
+        if (then)
+            then(answer);
+        refresh();
+    });
 }
 
 std::optional<int> SetupDialog::run_owned(QDialog* dialog) { return ui::exec_owned(dialog); }

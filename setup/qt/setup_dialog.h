@@ -108,7 +108,8 @@ protected:
     // A group frame; its controls are made after it, beside it, not in it.
     QGroupBox* add_group(int id, const QString& title, const QRect& place);
 
-    // Posts the question; `then` gets the answer if the dialog is still open.
+    // Posts the question; `then` gets the answer if the dialog is still
+    // open, and the refresh run follows it.
     void ask(const Question& question, std::function<void(platform::PromptAnswer)> then = {});
     // Runs `dialog`, made on the heap as a child of this one; nothing when
     // this dialog went while it ran.

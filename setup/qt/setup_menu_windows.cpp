@@ -2,10 +2,14 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
+#include "setup/qt/burner_mode_dialog.h"
+#include "setup/qt/diagnostics_dialog.h"
 #include "setup/qt/drying_mode_select_dialog.h"
+#include "setup/qt/hardware_setup_dialog.h"
 #include "setup/qt/moisture_calibration_dialog.h"
 #include "setup/qt/plenum_temp_manager_dialog.h"
 #include "setup/qt/sampler_setup_dialog.h"
+#include "setup/qt/unload_dialogs.h"
 
 #include <QPainter>
 
@@ -99,8 +103,12 @@ void SetupSelectionWindow::create_controls()
         add_menu_button(client(), b);
     add_exit_button(client(), sb::exit);
 
-    // FIXME: Burner Mode and Unload Parameters open dialogs that come with
-    // the later setup screens; until then they do nothing.
+    on_click(this, sb::burner_mode, this, [this] {
+        // A KV series dryer sets no burner modes; the button is hidden there too.
+        if (!m_services.link_state.live_image().kv_series())
+            ui::exec_owned(new BurnerModeDialog(m_services, this));
+    });
+    on_click(this, sb::unload_parameters, this, [this] { ui::exec_owned(new UnloadRateDialog(m_services, this)); });
     on_click(this, sb::drying_mode, this, [this] { ui::exec_owned(new DryingModeSelectDialog(m_services, this)); });
     on_click(this, sb::mc_setup, this,
         [this] { run_mc_setup(mc_setup_dialog(m_services.link_state.live_image()), m_services, this); });
@@ -138,10 +146,12 @@ void ExtendedSetupSelectionWindow::create_controls()
     add_exit_button(client(), sb::extended_exit);
     ui::find_control(this, sb::sampler_cycle_rate)->hide();
 
-    // FIXME: Diagnostics, Differential, BPH Calibration, Set Time/Date and
-    // Dryer Model open dialogs that come with the later setup screens; until
-    // then they do nothing. Printer Setup and Data Logger Setup do what the
-    // main window sets.
+    // Printer Setup, Data Logger Setup and Set Time/Date do what the main
+    // window sets.
+    on_click(this, sb::differential, this, [this] { ui::exec_owned(new BurnerDifferentialDialog(m_services, this)); });
+    on_click(this, sb::bph_calibration, this, [this] { ui::exec_owned(new UnloadBushelsDialog(m_services, this)); });
+    on_click(this, sb::dryer_model, this, [this] { ui::exec_owned(new HardwareSetupDialog(m_services, this)); });
+    on_click(this, sb::diagnostics, this, [this] { ui::exec_owned(new DiagnosticsDialog(m_services, this)); });
     on_click(this, sb::sampler_cycle_rate, this, [this] { ui::exec_owned(new SamplerSetupDialog(m_services, this)); });
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });

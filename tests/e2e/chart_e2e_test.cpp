@@ -2,13 +2,11 @@
 // two processes: samples of an unloading dryer reach the chart at the
 // sample time chosen on it, and the graph's trace buttons outlive a restart.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace halcyr::testing {
 namespace {
@@ -23,33 +21,12 @@ std::size_t count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ChartEndToEnd : public ::testing::Test {
+class ChartEndToEnd : public PanelAndSim {
 protected:
     void SetUp() override
     {
-        // The model frozen: every value stays as set.
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
     }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
-    void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
-    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
-
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(ChartEndToEnd, AnUnloadingDryerFillsTheChartRowByRow)
@@ -73,8 +50,8 @@ TEST_F(ChartEndToEnd, AnUnloadingDryerFillsTheChartRowByRow)
     click(1189);
     EXPECT_TRUE(eventually([&] { return m_panel.command("text 36900") == "ok \"SAMPLE TIME\\n1 Min\""; }, 5s))
         << m_panel.command("text 36900");
-    EXPECT_NE(read_text(m_panel.root() + "/panel-settings.ini").find("TEMP_DATA_LOG_SAMPLE_TIME=1\n"), std::string::npos)
-        << read_text(m_panel.root() + "/panel-settings.ini");
+    EXPECT_NE(read_file(m_panel.root() + "/panel-settings.ini").find("TEMP_DATA_LOG_SAMPLE_TIME=1\n"), std::string::npos)
+        << read_file(m_panel.root() + "/panel-settings.ini");
 
     sim("hold run_flags 224"); // unloading
     ASSERT_TRUE(eventually([&] { return count_of(m_panel.texts(chart), "\"42 %\"") == 1; }, 10s)) << m_panel.texts(chart);
@@ -104,8 +81,8 @@ TEST_F(ChartEndToEnd, TraceButtonsToggleAndOutliveARestart)
         return plot.find("\"0.0%\"") != std::string::npos && count_of(plot, "\"0F\"") == 1 && plot.find("\"0%\"") == std::string::npos;
     };
     EXPECT_TRUE(eventually(labels_of_the_two, 5s)) << m_panel.texts("DRAW_GRAPH_WINDOW");
-    EXPECT_NE(read_text(m_panel.root() + "/panel-settings.ini").find("GRAPH_TRACES_ON_OFF=17"), std::string::npos)
-        << read_text(m_panel.root() + "/panel-settings.ini");
+    EXPECT_NE(read_file(m_panel.root() + "/panel-settings.ini").find("GRAPH_TRACES_ON_OFF=17"), std::string::npos)
+        << read_file(m_panel.root() + "/panel-settings.ini");
 
     ASSERT_TRUE(m_panel.restart(m_sim.device())) << "HalcyrDryer did not start again: " << m_panel.log();
     ASSERT_TRUE(eventually([&] { return m_panel.window_visible("GRAPH_WINDOW"); }, 10s));

@@ -3,8 +3,7 @@
 // dryer with logging on fills the three logs with the board's values, and
 // halcyr-export reads them back in the panel's units.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -25,30 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class DataEndToEnd : public ::testing::Test {
+class DataEndToEnd : public PanelAndSim {
 protected:
     void start_panel()
     {
         m_card = m_sim.folder() + "/card";
         fs::create_directories(m_card);
-        ASSERT_TRUE(m_panel.start(m_sim.device(), { "--usb", m_card })) << "HalcyrDryer did not start: " << m_panel.log();
-        ASSERT_TRUE(eventually([&] { return !m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").empty(); }, 10s));
+        start_panel_and_wait({ "--usb", m_card });
     }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
-
-    void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
-    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
-    bool prompt_shows(const std::string& text)
-    {
-        return eventually([&] { return m_panel.command("prompt").find(text) != std::string::npos; }, 5s);
-    }
-    void answer(const std::string& word) { ASSERT_EQ(m_panel.command("answer " + word).substr(0, 2), "ok") << word; }
 
     // A warning up until the panel shows it, then cleared until it goes.
     void raise_and_clear(int node, int id)
@@ -104,14 +87,12 @@ protected:
         return out;
     }
 
-    SimProcess m_sim;
-    PanelProcess m_panel;
     std::string m_card;
 };
 
 TEST_F(DataEndToEnd, WarningsRaisedOnTheBoardAreExportedOldestFirst)
 {
-    ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+    ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
     start_panel();
     // In the reverse of their texts' order, so that only their times put
     // them in this order; a second apart.
@@ -146,7 +127,7 @@ TEST_F(DataEndToEnd, WarningsRaisedOnTheBoardAreExportedOldestFirst)
 
 TEST_F(DataEndToEnd, AnUnloadingDryerFillsTheThreeLogsWithTheBoardsValues)
 {
-    ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+    ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
     // Unloading with the logger on; values that tell the fields apart.
     for (const char* line : { "hold unload_flags_b 1", "hold data_logger_flags 1", "hold grain_temp_select 1", "hold grain_temp_2 97",
              "hold incoming_grain_temp 652", "hold incoming_moisture 215", "hold discharge_grain_temp 801", "hold discharge_moisture 155",
@@ -194,7 +175,7 @@ TEST_F(DataEndToEnd, AnUnloadingDryerFillsTheThreeLogsWithTheBoardsValues)
 
 TEST_F(DataEndToEnd, PrintGoesOutWithTheEditsInOneFrameAndTheViewSwitchSticks)
 {
-    ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+    ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
     sim("set printer_bin_number 99");
     sim("set 217 0x40"); // printer disabled: printer_options, byte 217 bit 6
     sim("set incoming_moisture 187");

@@ -2,8 +2,7 @@
 // through its automation socket as a test script or a demo would.
 
 #include "link/status_image.h"
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 #include "status/status_bar.h"
 #include "warnings/history_store.h"
 
@@ -31,24 +30,15 @@ std::size_t count_of(const std::string& haystack, const std::string& needle)
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
-class PanelEndToEnd : public ::testing::Test {
+class PanelEndToEnd : public PanelAndSim {
 protected:
     void SetUp() override
     {
-        // The model frozen: every value stays as set, so the test knows what the panel must show.
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
         ASSERT_TRUE(m_panel.start(m_sim.device(), panel_args())) << "HalcyrDryer did not start: " << m_panel.log();
         ASSERT_EQ(m_sim.command("set printer_bin_number 42").substr(0, 2), "ok");
     }
     virtual std::vector<std::string> panel_args() const { return {}; }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
 
     // The status bar text the simulator's image calls for.
     std::string expected_status_text()
@@ -60,9 +50,6 @@ protected:
         std::copy(bytes.begin(), bytes.end(), image.begin());
         return status::status_bar_message(link::StatusImage(image), false).text;
     }
-
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(PanelEndToEnd, HomeScreenShowsWhatTheDryerIsDoing)

@@ -2,8 +2,7 @@
 // operator would use them: open a selection window, open an editor, type,
 // accept, and see the board take the value and the panel show its echo.
 
-#include "panel_process.h"
-#include "sim_process.h"
+#include "panel_and_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +18,13 @@ using namespace std::chrono_literals;
 
 constexpr const char* kDegree = "\u00B0";
 
-class SetupEndToEnd : public ::testing::Test {
+class SetupEndToEnd : public PanelAndSim {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_sim.start({ "--speed", "0" })) << "dryer-sim did not start";
-        ASSERT_TRUE(m_panel.start(m_sim.device())) << "HalcyrDryer did not start: " << m_panel.log();
-        ASSERT_TRUE(eventually([&] { return !m_panel.texts("DRYER_RIGHT_STATUS_BAR_WINDOW").empty(); }, 10s));
+        ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
+        ASSERT_NO_FATAL_FAILURE(start_panel_and_wait());
     }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::fprintf(stderr, "panel log:\n%s\n", m_panel.log().c_str());
-        m_panel.stop();
-        m_sim.stop();
-    }
-
-    void sim(const std::string& line) { ASSERT_EQ(m_sim.command(line).substr(0, 2), "ok") << line; }
-    void click(int id) { ASSERT_EQ(m_panel.command("click " + std::to_string(id)).substr(0, 2), "ok") << "click " << id; }
 
     bool shows(const std::string& window, const std::string& text)
     {
@@ -44,15 +32,10 @@ protected:
     }
 
     // Whether a request frame carried this parameter item.
-    bool board_received(std::uint16_t id, std::vector<std::uint8_t> value)
+    bool board_received(std::uint16_t id, const std::vector<std::uint8_t>& value)
     {
-        std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
-            static_cast<std::uint8_t>(value.size()) };
-        item.insert(item.end(), value.begin(), value.end());
-        for (const LoggedFrame& f : m_sim.frames())
-            if (std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end()) != f.bytes.end())
-                return true;
-        return false;
+        const std::vector<LoggedFrame> frames = m_sim.frames();
+        return std::any_of(frames.begin(), frames.end(), [&](const LoggedFrame& f) { return carries_item(f, id, value); });
     }
 
     // TEMPS, once the plenum panel shows `reported`.
@@ -77,9 +60,6 @@ protected:
     {
         return eventually([&] { return !m_panel.window_visible("TEMPERATURE_EDITOR_DIALOG"); }, 5s);
     }
-
-    SimProcess m_sim;
-    PanelProcess m_panel;
 };
 
 TEST_F(SetupEndToEnd, PlenumSetpointTypedInFahrenheitReachesTheBoardAndComesBack)
@@ -142,15 +122,10 @@ TEST_F(SetupEndToEnd, TimerDefaultReachesTheBoard)
 }
 
 // How many request frames carried this parameter item.
-std::size_t frames_with(const std::vector<LoggedFrame>& frames, std::uint16_t id, std::vector<std::uint8_t> value)
+std::size_t frames_with(const std::vector<LoggedFrame>& frames, std::uint16_t id, const std::vector<std::uint8_t>& value)
 {
-    std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
-        static_cast<std::uint8_t>(value.size()) };
-    item.insert(item.end(), value.begin(), value.end());
-    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [&](const LoggedFrame& f) {
-        return std::search(f.bytes.begin() + std::min<std::size_t>(2, f.bytes.size()), f.bytes.end(), item.begin(), item.end())
-            != f.bytes.end();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(frames.begin(), frames.end(), [&](const LoggedFrame& f) { return carries_item(f, id, value); }));
 }
 
 TEST_F(SetupEndToEnd, SetupMenusSwitchUnitsAndExitHome)
@@ -279,6 +254,107 @@ TEST_F(SetupEndToEnd, BracketDefaultsReachTheBoard)
     EXPECT_TRUE(eventually([&] { return m_sim.command("get bracketed_speed_limits[0]") == "ok 6"; }, 5s));
     click(1008); // ACCEPT of the continuous flow setup
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("CONTINUOUS_FLOW_SETUP_DIALOG"); }, 5s));
+}
+
+// How many of the panel's visible windows and dialogs are `object_name`.
+std::size_t count_windows(PanelProcess& panel, const std::string& object_name)
+{
+    const std::vector<std::string> all = panel.windows();
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [&](const std::string& w) { return w.rfind(object_name + " ", 0) == 0; }));
+}
+
+// A push of the knob opens the metering roll screen; pushes while it is
+// open add nothing, neither at once nor after it has closed.
+// Screens that load what the board reports open only once the panel has it.
+void wait_for_the_board(PanelProcess& panel)
+{
+    ASSERT_TRUE(eventually([&] { return panel.texts("CUSTOM_VIEW_WINDOW").find("PLENUM 1") != std::string::npos; }, 10s))
+        << panel.texts("CUSTOM_VIEW_WINDOW");
+}
+
+TEST_F(SetupEndToEnd, AKnobPushOpensTheMeteringRollScreenOnce)
+{
+    sim("set mc_scheme 0x81"); // 2 speed, the knob adjusting high and low
+    sim("knob-push");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return shows("METERING_ROLL_DIALOG", "HIGH SP"); }, 5s)) << m_panel.texts("METERING_ROLL_DIALOG");
+    sim("knob-push");
+    sim("knob-push");
+    std::this_thread::sleep_for(1s); // several poll cycles
+    EXPECT_EQ(count_windows(m_panel, "METERING_ROLL_DIALOG"), 1u);
+
+    // The knob turns the high speed; the screen follows, ACCEPT makes it the setpoint.
+    sim("set meter_roll_knob[0] 2");
+    sim("knob right 5");
+    EXPECT_TRUE(eventually([&] { return shows("METERING_ROLL_DIALOG", "850"); }, 5s)) << m_panel.texts("METERING_ROLL_DIALOG");
+    click(1043); // ACCEPT / EXIT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get meter_roll_high_speed") == "ok 85"; }, 5s))
+        << m_sim.command("get meter_roll_high_speed");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count_windows(m_panel, "METERING_ROLL_DIALOG"), 0u) << "no push was kept for later";
+
+    // Closed, the next push opens it again.
+    sim("knob-push");
+    EXPECT_TRUE(eventually([&] { return m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+    click(1044); // CANCEL / EXIT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+}
+
+TEST_F(SetupEndToEnd, AnUnloadRateSetInUnloadParametersReachesTheBoard)
+{
+    sim("set max_unload_rate 80");
+    wait_for_the_board(m_panel);
+    click(0x8803);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(36974); // Unload Parameters
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("UNLOAD_PARAMETERS_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_panel.command("text 1146") == "ok \"2250\""; }, 5s)) << m_panel.command("text 1146");
+    for (int i = 0; i < 5; ++i)
+        click(1300); // INCREASE of the maximum
+    EXPECT_EQ(m_panel.command("text 1147"), "ok \"85\"");
+    EXPECT_EQ(m_panel.command("text 1146"), "ok \"2391\"");
+    click(1008); // ACCEPT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("UNLOAD_PARAMETERS_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return board_received(206, { 0, 85 }); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get max_unload_rate") == "ok 85"; }, 5s)) << m_sim.command("get max_unload_rate");
+}
+
+// The defaults switch raises its reminder once, whatever else byte 188
+// does meanwhile; after EXIT the switch brings it back no more.
+TEST_F(SetupEndToEnd, TheDefaultsSwitchReminderComesOnceAndGoesForTheRun)
+{
+    sim("defaults on");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"); }, 5s));
+    sim("start"); // dryer_flags changes again with the switch still on
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count_windows(m_panel, "DEFAULTS_SWITCH_DIALOG"), 1u);
+    click(1101); // EXIT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"); }, 5s));
+    sim("defaults off");
+    sim("defaults on");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"));
+}
+
+// Dryer Model shows with the DIP switch's AUX position; the fuel chosen
+// there reaches the board on ACCEPT.
+TEST_F(SetupEndToEnd, TheHardwareSetupSendsWhatChanged)
+{
+    sim("set switch_inputs[4] 4");
+    wait_for_the_board(m_panel);
+    click(0x8803);
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(36977); // Extended Setup
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("EXTENDED_SETUP_SELECTION_WINDOW_NEW"); }, 5s));
+    click(36982); // Dryer Model
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("HARDWARE_SETUP_DIALOG"); }, 5s));
+    click(1011); // Fuel SELECT: LP to Natural Gas
+    click(1013); // ACCEPT/EXIT
+    EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("HARDWARE_SETUP_DIALOG"); }, 5s));
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get fuel_type") == "ok 1"; }, 5s)) << m_sim.command("get fuel_type");
+    EXPECT_FALSE(board_received(3, { 1 })) << "the fan/heaters were not touched";
 }
 
 }

@@ -1,5 +1,6 @@
 #include "sim_process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,15 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
         s += buf;
     }
     return s;
+}
+
+bool carries_item(const LoggedFrame& frame, std::uint16_t id, const std::vector<std::uint8_t>& value)
+{
+    std::vector<std::uint8_t> item { static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF),
+        static_cast<std::uint8_t>(value.size()) };
+    item.insert(item.end(), value.begin(), value.end());
+    const auto& b = frame.bytes;
+    return std::search(b.begin() + std::min<std::size_t>(2, b.size()), b.end(), item.begin(), item.end()) != b.end();
 }
 
 }

@@ -36,6 +36,7 @@ public:
     std::vector<std::uint8_t> image();
 
     const std::string& device() const { return m_device; }
+    const std::string& control_socket() const { return m_socket; }
     const std::string& folder() const { return m_folder; }
 
 private:
@@ -49,5 +50,8 @@ private:
 };
 
 std::string hex(const std::vector<std::uint8_t>& bytes);
+
+// Whether a request frame carries this parameter item (id, count, bytes).
+bool carries_item(const LoggedFrame& frame, std::uint16_t id, const std::vector<std::uint8_t>& value);
 
 }

@@ -5,6 +5,7 @@
 #include "logging/long_term_log.h"
 #include "logging/records.h"
 #include "logging/rolling_log.h"
+#include "warnings/change_journal_store.h"
 #include "warnings/history_store.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +58,7 @@ void write_file(const fs::path& file, const std::string& bytes)
 
 void set_mtime(const fs::path& file, const LocalTime& t)
 {
-    std::tm tm {};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    const std::time_t at = std::mktime(&tm);
+    const std::time_t at = platform::machine_time(t);
     struct timeval times[2] = { { at, 0 }, { at, 0 } };
     ::utimes(file.c_str(), times);
 }
@@ -215,6 +208,7 @@ TEST(Export, AFileOfAnotherKindIsRefusedAndNothingIsWritten)
         { "short-term", "DATA_LOG_24HR07_03_05_15_07_42.DAT", sample(3, 5, 1, 0) + sample(2, 30, 1, 0), "record 2" },
         { "history", "DryerShutdownHistory.txt", "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mär 05, 2007;3:07 PM;\n", "line 1" },
         { "history", "missing.txt", "-", "no such file" },
+        { "journal", "history-copy.db", "", "is not a change journal database" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +284,42 @@ TEST(Export, ACardRowWithoutACodeKeepsItsPlace)
     EXPECT_EQ(r.out,
         "{\"date\":\"2007-03-06\",\"time\":\"00:01:00\",\"code\":\"\",\"node_id\":null,\"warning_id\":null,\"node_name\":\"FAN/HEATER #2\","
         "\"warning_text\":\"\"}\n");
+}
+
+TEST(Export, TheJournalListsEachChangeWithItsValuesTimesAndOutcome)
+{
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2024, 10, 3, 22, 15, 0 });
+    warnings::ChangeJournal journal(platform::PanelPaths(root.path()), clock);
+    ASSERT_TRUE(journal.open_run().ok);
+    auto event = [&](link::JournalEventKind kind, std::size_t row, std::vector<std::uint8_t> before = {}, std::vector<std::uint8_t> value = {}) {
+        link::JournalEvent e;
+        e.kind = kind;
+        e.row = static_cast<std::uint8_t>(row);
+        e.count = static_cast<std::uint8_t>(value.size());
+        std::copy(before.begin(), before.end(), e.before.begin());
+        std::copy(value.begin(), value.end(), e.value.begin());
+        e.at = clock.local_time();
+        clock.advance(1);
+        return e;
+    };
+    using K = link::JournalEventKind;
+    const std::vector<link::JournalEvent> events {
+        event(K::Requested, link::row::plenum_1_setpoint, { 180, 0 }, { 190, 0 }),
+        event(K::Requested, link::row::dry_timer_setpoint, { 45, 0 }, { 50, 30 }),
+        event(K::Sent, link::row::plenum_1_setpoint),
+        event(K::Requested, link::row::dry_timer_setpoint, { 45, 0 }, { 55, 0 }),
+        event(K::Confirmed, link::row::plenum_1_setpoint),
+    };
+    ASSERT_TRUE(journal.apply(events).ok);
+
+    Ran r = run({ "journal", "--root", root.path().c_str() });
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.out,
+        "date,time,parameter_id,parameter,before,requested,before_bytes,requested_bytes,first_sent_at,confirmed_at,link_lost_at,ended_at,outcome\n"
+        "2024-10-03,22:15:00,69,plenum_1_setpoint,180,190,B4 00,BE 00,2024-10-03 22:15:02,2024-10-03 22:15:04,,,confirmed\n"
+        "2024-10-03,22:15:01,11,dry_timer_setpoint,45:00,50:30,2D 00,32 1E,,,,2024-10-03 22:15:03,superseded\n"
+        "2024-10-03,22:15:03,11,dry_timer_setpoint,45:00,55:00,2D 00,37 00,,,,,pending\n");
 }
 
 TEST(Export, OutReplacesTheFileWhole)

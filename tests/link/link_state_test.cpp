@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace halcyr::link {
@@ -183,6 +184,62 @@ TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
     EXPECT_FALSE(link.request_reported_with_bit(row::dry_timer_setpoint, 0, true)) << "two-byte row";
     EXPECT_FALSE(link.request_reported_with_bit(row::user_settings, 8, true));
     EXPECT_FALSE(link.request_reported_copy(row::cool_timer_reload, kImageSize - 1));
+}
+
+// A screen that owns some bits of a byte changes only those: the bushel
+// counter clear (bit 3 of counter_commands) on its way goes on, and a bit
+// the board reports is kept.
+TEST(LinkEditing, MaskedRequestsKeepTheBitsTheyDoNotOwn)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t reported;
+        std::optional<std::uint8_t> pending_request;
+        std::uint8_t test_output;
+        std::uint8_t requested_after;
+    };
+    const Case cases[] = {
+        { "from the reported byte", 0x00, std::nullopt, 1, 0x01 },
+        { "a counter clear on its way goes on", 0x00, 0x08, 2, 0x0A },
+        { "a pending test output is replaced", 0x00, 0x0A, 0, 0x08 },
+        { "a reported bit outside the mask is kept", 0x80, std::nullopt, 2, 0x82 },
+        { "the old test output is dropped", 0x03, std::nullopt, 0, 0x00 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkState link;
+        set_live(link, offset::counter_commands, { c.reported });
+        if (c.pending_request) {
+            ASSERT_TRUE(link.request_change(row::counter_commands, Bytes { *c.pending_request }));
+        }
+        EXPECT_TRUE(link.request_masked(row::counter_commands, 0x03, c.test_output));
+        EXPECT_EQ(requested(link, offset::counter_commands, 1), Bytes { c.requested_after });
+        EXPECT_TRUE(link.pending(row::counter_commands));
+    }
+    LinkState link;
+    EXPECT_FALSE(link.request_masked(row::dry_timer_setpoint, 0x03, 1)) << "two-byte row";
+}
+
+// Each knob block row is confirmed under one setting only: switching the
+// setting ends both, or one of them would be sent for ever.
+TEST(LinkEditing, SwitchingTheSpeedInputEndsTheKnobBlockRows)
+{
+    for (bool touch : { false, true }) {
+        SCOPED_TRACE(touch ? "to the touch screen" : "to the knob");
+        LinkState link;
+        link.set_speed_by_touch_screen(!touch);
+        halcyr::testing::with_link_lock(link, [](SharedLinkData& d) {
+            d.params.pending[row::knob_block_knob] = 1;
+            d.params.pending[row::knob_block_screen] = 1;
+            d.params.pending[row::knob_state] = 1;
+        });
+        link.set_speed_by_touch_screen(!touch);
+        EXPECT_TRUE(link.pending(row::knob_block_knob)) << "setting it to what it is changes nothing";
+        link.set_speed_by_touch_screen(touch);
+        EXPECT_FALSE(link.pending(row::knob_block_knob));
+        EXPECT_FALSE(link.pending(row::knob_block_screen));
+        EXPECT_TRUE(link.pending(row::knob_state)) << "the metering roll screen ends its own row";
+    }
 }
 
 // Several rows in one hold, all or none; and the value a screen shows.

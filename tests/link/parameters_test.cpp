@@ -187,7 +187,7 @@ TEST_F(Assembly, RowsStartingAt100OrLaterWaitForTheNextFrame)
         std::vector<Item> items = request_items(frame);
         ASSERT_FALSE(items.empty()) << c.what;
         EXPECT_EQ(items.back().id, c.last_id) << c.what;
-        EXPECT_FALSE(m_last.one_shots_packed[row::user_settings]) << c.what;
+        EXPECT_FALSE(m_last.packed[row::user_settings]) << c.what;
 
         commit();
         EXPECT_TRUE(params.pending[row::knob_speed_161]) << c.what;
@@ -246,11 +246,8 @@ TEST_F(Assembly, OneShotRowsEndWhenTheirFrameIsCommitted)
     request(69, { 0xB4, 0x00 });
 
     Bytes first = assemble();
-    EXPECT_TRUE(m_last.one_shots_packed[row::panel_clock]);
-    EXPECT_TRUE(m_last.one_shots_packed[row::printer_commands]);
-    EXPECT_FALSE(m_last.one_shots_packed[row::user_settings]);
-    EXPECT_TRUE(m_last.user_settings_packed);
-    EXPECT_FALSE(m_last.one_shots_packed[row::plenum_1_setpoint]);
+    for (std::size_t r : { row::panel_clock, row::printer_commands, row::user_settings, row::plenum_1_setpoint })
+        EXPECT_TRUE(m_last.packed[r]) << parameter_rows()[r].name;
     EXPECT_EQ(params.requested[266], 0x82);
 
     // Not written (the hold-off sent the idle frame): the same frame again.

@@ -4,6 +4,7 @@
 
 #include "log_fixture.h"
 #include "screen_link.h"
+#include "support/dialog_checks.h"
 #include "support/qt_app.h"
 #include "support/scripted_prompts.h"
 #include "logging/data_logger.h"
@@ -62,10 +63,7 @@ class DataScreens : public LogFixture {
 protected:
     DataScreens()
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        m_main = halcyr::testing::panel_main_window();
     }
     ~DataScreens() override { EXPECT_EQ(m_prompts.script.unused_answers(), 0u) << "answers left over"; }
 
@@ -330,13 +328,16 @@ protected:
             [this](const fs::path& folder) {
                 m_opened_folder = folder;
                 return m_opener_works;
-            } });
+            },
+            [this] { ++m_system_information_opened; }, [this] { ++m_release_information_opened; } });
         m_window->show();
     }
 
     ViewSelectionWindow* m_window = nullptr;
     std::optional<MainView> m_shown;
     int m_history_opened = 0;
+    int m_system_information_opened = 0;
+    int m_release_information_opened = 0;
     std::optional<fs::path> m_opened_folder;
     bool m_opener_works = true;
 };
@@ -385,15 +386,25 @@ TEST_F(ViewScreen, ManualsOpenTheFolderOrSayWhyNot)
     EXPECT_EQ(m_prompts.script.asked().back().caption, kManualsFailedCaption);
 }
 
-TEST_F(ViewScreen, HistoryOpensAndTheTwoInformationButtonsDoNothingYet)
+// History, system information and software release information: each
+// hides the window and opens its own screen.
+TEST_F(ViewScreen, TheThreeInformationButtonsOpenTheirScreens)
 {
-    for (int id : { ViewSelectionWindow::kSystemInfoId, ViewSelectionWindow::kSoftwareInfoId }) {
-        click(m_window, id);
-        EXPECT_TRUE(m_window->isVisible()) << id;
+    const struct {
+        int id;
+        const int& opened;
+    } buttons[] = {
+        { ViewSelectionWindow::kHistoryId, m_history_opened },
+        { ViewSelectionWindow::kSystemInfoId, m_system_information_opened },
+        { ViewSelectionWindow::kSoftwareInfoId, m_release_information_opened },
+    };
+    for (const auto& b : buttons) {
+        m_window->show();
+        click(m_window, b.id);
+        EXPECT_FALSE(m_window->isVisible()) << b.id;
+        EXPECT_EQ(m_history_opened + m_system_information_opened + m_release_information_opened, &b - buttons + 1) << b.id;
+        EXPECT_EQ(b.opened, 1) << b.id;
     }
-    click(m_window, ViewSelectionWindow::kHistoryId);
-    EXPECT_EQ(m_history_opened, 1);
-    EXPECT_FALSE(m_window->isVisible());
 }
 
 }

@@ -1,5 +1,6 @@
 #include "log_fixture.h"
 #include "logging/long_term_log.h"
+#include "support/process_io.h"
 
 #include <fstream>
 #include <optional>
@@ -137,26 +138,14 @@ TEST_F(LongTerm, ACopyToAMissingCardFailsAndKeepsTheLog)
     EXPECT_EQ(read_file(log_file()), records(0, 1));
 }
 
-// Bytes this process has read through read(2) and its kin so far.
-std::optional<long long> bytes_read_so_far()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return std::nullopt;
-}
-
 TEST_F(LongTerm, AppendingDoesNotReadTheFile)
 {
     write_log(records(0, 60000)); // close to a megabyte
-    if (!bytes_read_so_far())
+    if (!halcyr::testing::process_bytes_read())
         GTEST_SKIP() << "/proc/self/io is not available here";
-    const long long before = *bytes_read_so_far();
+    const long long before = *halcyr::testing::process_bytes_read();
     append_ok(60000);
-    const long long after = *bytes_read_so_far();
+    const long long after = *halcyr::testing::process_bytes_read();
     // Reading /proc/self/io itself counts a few hundred bytes.
     EXPECT_LT(after - before, 4096) << "an append read " << after - before << " bytes";
 }

@@ -83,6 +83,29 @@ TEST_F(SettingsFile, OnlyARegularFileOfSaneSizeIsRead)
     }
 }
 
+// The clock's offset is a signed number of seconds beside the one-byte
+// settings; a number that is no byte never reads as one.
+TEST_F(SettingsFile, NumbersKeepTheirSignAndWidthButAreNoBytes)
+{
+    {
+        SettingsStore store(file());
+        EXPECT_TRUE(store.save_number("CLOCK_OFFSET_SECONDS", -3'000'000'000LL));
+        EXPECT_TRUE(store.save("GRAPH_HORIZONTAL_SCALE", 3));
+    }
+    SettingsStore store(file());
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(store.number("CLOCK_OFFSET_SECONDS"), -3'000'000'000LL);
+    EXPECT_EQ(store.value("CLOCK_OFFSET_SECONDS"), std::nullopt);
+    EXPECT_EQ(store.value("GRAPH_HORIZONTAL_SCALE"), 3);
+
+    m_dir.write("panel-settings.ini", "A=256\nB=-1\nC=99999999999999999999\nD=0x10\n");
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(store.value("A"), std::nullopt);
+    EXPECT_EQ(store.value("B"), std::nullopt);
+    EXPECT_EQ(store.number("C"), std::nullopt) << "past 64 bits";
+    EXPECT_EQ(store.value("D"), 16);
+}
+
 TEST_F(SettingsFile, MissingFileIsNoProblem)
 {
     SettingsStore store(file());

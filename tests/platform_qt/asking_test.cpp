@@ -75,7 +75,12 @@ TEST_F(AskingTest, AQuestionPostedFromATickLetsTheTickRunOnAndComesOnce)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         ++ticks;
-        asking.post_ask("size warning", kQuestion, [&](PromptAnswer a) { answers.push_back(a); });
+        // The timer stops with the answer: a tick after it would rightly post
+        // the question again.
+        asking.post_ask("size warning", kQuestion, [&](PromptAnswer a) {
+            answers.push_back(a);
+            tick.stop();
+        });
         if (ticks == 1)
             box_during_first_tick = open_message_box() != nullptr;
     });
@@ -96,7 +101,7 @@ TEST_F(AskingTest, AQuestionPostedFromATickLetsTheTickRunOnAndComesOnce)
                 EXPECT_TRUE(asking.waiting("size warning"));
                 open_message_box()->button(QMessageBox::Yes)->click();
             })
-        .when([&] { return !answers.empty(); }, [&] { tick.stop(); });
+        .when([&] { return !answers.empty(); }, [] {});
     ASSERT_TRUE(script.run()) << "the timer stopped while the box was open";
     EXPECT_EQ(answers, (std::vector<PromptAnswer> { PromptAnswer::Yes }));
     EXPECT_FALSE(asking.waiting("size warning"));

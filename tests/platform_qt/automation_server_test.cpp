@@ -247,6 +247,8 @@ TEST_F(AutomationServerTest, RefusesWhatItCannotDo)
         { "press 1004", "error control 1004 is disabled" },
         { "answer maybe", "error usage: answer yes|no|ok|cancel|retry" },
         { "answer yes", "error no message box is open" },
+        { "key enter", "error usage: key escape" },
+        { "key", "error usage: key escape" },
         { "windows all", "error usage: windows" },
         { "shot", "error usage: shot PATH" },
         { "text 1001 1002", "error usage: text ID" },
@@ -298,6 +300,17 @@ TEST_F(AutomationServerTest, AnswersAtOnceAndKeepsAnsweringWhileAClickedModalDia
     EXPECT_EQ(m_setup_result, QDialog::Accepted);
     EXPECT_EQ(m_start_clicks, 0);
     EXPECT_EQ(QImageReader(shot).size(), QSize(640, 480));
+}
+
+TEST_F(AutomationServerTest, EscapeLeavesTheOpenDialog)
+{
+    run_client([&](Client& c) {
+        EXPECT_EQ(c.send("click 0x9c41"), "ok");
+        EXPECT_TRUE(c.send_until("windows", [](const QString& a) { return a.contains("SETUP_DIALOG"); }).contains("SETUP_DIALOG"));
+        EXPECT_EQ(c.send("key escape"), "ok SETUP_DIALOG");
+        EXPECT_FALSE(c.send_until("windows", [](const QString& a) { return !a.contains("SETUP_DIALOG"); }).contains("SETUP_DIALOG"));
+    });
+    EXPECT_EQ(m_setup_result, QDialog::Rejected);
 }
 
 TEST_F(AutomationServerTest, AnswersAMessageBoxAClickOpened)

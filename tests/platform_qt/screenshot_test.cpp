@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace halcyr::ui {
@@ -54,6 +56,13 @@ protected:
         show_at(m_green, { 300, 250 }, { 40, 40 });
         show_at(m_blue, { 200, 150 }, { 200, 150 });
         ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_box->isVisible() && m_blue->isVisible(); }));
+        // Exposed and drawn, so that there is something to read back.
+        QWidget* windows[] = { m_main.get(), m_box, m_blue, m_green };
+        ASSERT_TRUE(halcyr::testing::wait_until([&] {
+            return std::all_of(std::begin(windows), std::end(windows), [](const QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); });
+        }));
+        for (QWidget* window : windows)
+            window->repaint();
     }
 
     void show_at(QWidget* window, QPoint on_screen, QSize size = {})
@@ -91,7 +100,21 @@ void expect_screen(const QImage& image)
 
 TEST_F(ScreenshotTest, DrawsDialogsAndMessageBoxesOverTheMainWindowWhereTheyAre)
 {
-    expect_screen(take_screenshot(m_main.get()));
+    for (ScreenshotSource source : { ScreenshotSource::Render, ScreenshotSource::ReadBack }) {
+        SCOPED_TRACE(source == ScreenshotSource::Render ? "drawn anew" : "read back");
+        expect_screen(take_screenshot(m_main.get(), source));
+    }
+}
+
+TEST_F(ScreenshotTest, AReadBackSeesWhatWasLastDrawnNotWhatWouldBeDrawnNow)
+{
+    // A change not yet painted: the read-back copy still shows the old
+    // pixels, so it really reads memory, and a paint brings it up to date.
+    fill(m_main.get(), Qt::darkCyan);
+    EXPECT_EQ(take_screenshot(m_main.get(), ScreenshotSource::ReadBack).pixelColor(600, 400), QColor(Qt::gray));
+    EXPECT_EQ(take_screenshot(m_main.get(), ScreenshotSource::Render).pixelColor(600, 400), QColor(Qt::darkCyan));
+    m_main->repaint();
+    EXPECT_EQ(take_screenshot(m_main.get(), ScreenshotSource::ReadBack).pixelColor(600, 400), QColor(Qt::darkCyan));
 }
 
 TEST_F(ScreenshotTest, SavesThePictureAsPng)

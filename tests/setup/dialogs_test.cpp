@@ -5,7 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "link/link_state.h"
 #include "platform/qt/controls.h"
-#include "support/qt_app.h"
+#include "support/dialog_checks.h"
 #include "setup/batch_timers.h"
 #include "setup/qt/batch_drying_window.h"
 #include "setup/qt/setup_menu_windows.h"
@@ -31,10 +31,7 @@ class SetupDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        m_main = halcyr::testing::panel_main_window();
         // Where the home screen has it: the right column, under the status bar.
         m_batch = new BatchDryingWindow(
             { QStringLiteral("BATCH_DRYING_WINDOW"), QStringLiteral(" BATCH DRYING TIMERS"), QRect(240, 40, 400, 205), true },

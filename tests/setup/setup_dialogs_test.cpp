@@ -3,7 +3,7 @@
 // out runs its exit rule, and the session finds it for the decoder's
 // repaints and the timer's repeats.
 
-#include "link_fixture.h"
+#include "setup_dialog_fixture.h"
 
 #include "platform/qt/controls.h"
 #include "setup/qt/bracketed_setup_dialog.h"
@@ -30,49 +30,15 @@ namespace halcyr::setup {
 namespace {
 
 namespace off = link::offset;
+using halcyr::testing::click_control;
+using halcyr::testing::control_text;
+using halcyr::testing::when_modal_opens;
 using halcyr::testing::Item;
 using Items = std::vector<Item>;
 
-class SetupDialogsOnScreen : public testing::LinkFixture {
+class SetupDialogsOnScreen : public testing::SetupDialogFixture {
 protected:
-    void SetUp() override
-    {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
-    }
-    void TearDown() override { m_main.reset(); }
-
-    SetupContext services() { return { m_link, m_prompts, &m_session }; }
-
     static QAbstractButton* button(QWidget* dialog, int id) { return qobject_cast<QAbstractButton*>(ui::find_control(dialog, id)); }
-    static void click(QWidget* dialog, int id)
-    {
-        QAbstractButton* b = button(dialog, id);
-        ASSERT_NE(b, nullptr) << id;
-        b->click();
-    }
-    static QString text(QWidget* dialog, int id)
-    {
-        QWidget* w = ui::find_control(dialog, id);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            return label->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        return {};
-    }
-    // Runs `inside` on the modal dialog the next click opens.
-    static void when_modal_opens(std::function<void(QWidget*)> inside)
-    {
-        QTimer::singleShot(0, [inside] {
-            halcyr::testing::wait_until([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
-            inside(QApplication::activeModalWidget());
-        });
-    }
-
-    SetupSession m_session;
-    std::unique_ptr<QWidget> m_main;
 };
 
 TEST_F(SetupDialogsOnScreen, EachOpensWholeWithItsTitle)
@@ -135,18 +101,18 @@ TEST_F(SetupDialogsOnScreen, AcceptOfASetupOpenedFromTheModeSelectionClosesBoth)
     set_live(off::user_settings, { 0x80 });
     DryingModeSelectDialog select(services(), m_main.get());
     select.show();
-    click(&select, DryingModeSelect::kStagedBatchId);
+    click_control(&select, DryingModeSelect::kStagedBatchId);
     EXPECT_EQ(frame_items(), (Items { { 8, { 1 } }, { 187, { 6 } }, { 257, { 0x00 } } }));
     echo_pending();
 
     bool batch_setup_opened = false;
     when_modal_opens([&](QWidget* setup) {
         batch_setup_opened = setup && setup->objectName() == "STAGED_BATCH_SETUP_DIALOG";
-        click(setup, StagedBatchSetup::kTimeId);
-        click(setup, StagedBatchSetup::kSafetyId);
-        click(setup, StagedBatchSetup::kAcceptId);
+        click_control(setup, StagedBatchSetup::kTimeId);
+        click_control(setup, StagedBatchSetup::kSafetyId);
+        click_control(setup, StagedBatchSetup::kAcceptId);
     });
-    click(&select, DryingModeSelect::kMcSetupId);
+    click_control(&select, DryingModeSelect::kMcSetupId);
     EXPECT_TRUE(batch_setup_opened);
     EXPECT_FALSE(select.isVisible());
     EXPECT_EQ(select.result(), QDialog::Accepted);
@@ -161,18 +127,18 @@ TEST_F(SetupDialogsOnScreen, APendingSchemeSurvivesOpeningTheBracketedSetup)
     set_live(off::bracketed_speed_limits, { 6, 3, 6, 3 });
     ContinuousFlowSetupDialog setup(services(), m_main.get());
     setup.show();
-    click(&setup, ContinuousFlowSetup::kTemperatureId);
-    click(&setup, ContinuousFlowSetup::kTempFiveSpeedId);
+    click_control(&setup, ContinuousFlowSetup::kTemperatureId);
+    click_control(&setup, ContinuousFlowSetup::kTempFiveSpeedId);
     QString setpoint_text;
     when_modal_opens([&](QWidget* bracketed) {
-        setpoint_text = text(bracketed, BracketedSetup::kSetpointBox);
-        click(bracketed, BracketedSetup::kAcceptId);
+        setpoint_text = control_text(bracketed, BracketedSetup::kSetpointBox);
+        click_control(bracketed, BracketedSetup::kAcceptId);
     });
-    click(&setup, ContinuousFlowSetup::kFiveSpeedSetupId);
+    click_control(&setup, ContinuousFlowSetup::kFiveSpeedSetupId);
     // Degrees: the bracketed setup saw the requested scheme 5.
     EXPECT_TRUE(setpoint_text.endsWith("\u00B0F")) << setpoint_text.toStdString();
     EXPECT_EQ(frame_items(), (Items { { 187, { 5 } } }));
-    click(&setup, ContinuousFlowSetup::kAcceptId);
+    click_control(&setup, ContinuousFlowSetup::kAcceptId);
     EXPECT_EQ(frame_items(), (Items { { 187, { 5 } } }));
 }
 
@@ -192,7 +158,7 @@ TEST_F(SetupDialogsOnScreen, EveryWayOutRunsTheExitRule)
              QApplication::sendEvent(&d, &escape);
          } },
         { "the close box", true, [](SetupDialog& d) { d.close(); } },
-        { "ACCEPT without a key", false, [](SetupDialog& d) { click(&d, MoistureSetpoint::kKeypadAcceptId); } },
+        { "ACCEPT without a key", false, [](SetupDialog& d) { click_control(&d, MoistureSetpoint::kKeypadAcceptId); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,17 +168,17 @@ TEST_F(SetupDialogsOnScreen, EveryWayOutRunsTheExitRule)
         bool closed = false;
         when_modal_opens([&](QWidget* keypad) {
             if (c.type_first) {
-                click(keypad, MoistureSetpoint::kDigitIds[0]);
-                typed = text(&setpoint, MoistureSetpoint::kSetpointBox) == "00.1 %";
+                click_control(keypad, MoistureSetpoint::kDigitIds[0]);
+                typed = control_text(&setpoint, MoistureSetpoint::kSetpointBox) == "00.1 %";
             }
             c.leave(*static_cast<SetupDialog*>(keypad));
             closed = !keypad->isVisible();
         });
-        click(&setpoint, MoistureSetpoint::kModifyId);
+        click_control(&setpoint, MoistureSetpoint::kModifyId);
         EXPECT_TRUE(typed);
         EXPECT_TRUE(closed);
         EXPECT_FALSE(setpoint.model().keypad_open());
-        EXPECT_EQ(text(&setpoint, MoistureSetpoint::kSetpointBox), "15.0 %");
+        EXPECT_EQ(control_text(&setpoint, MoistureSetpoint::kSetpointBox), "15.0 %");
         EXPECT_EQ(frame_items(), Items {}) << "nothing was stored";
         EXPECT_TRUE(setpoint.isVisible());
     }
@@ -233,16 +199,16 @@ TEST_F(SetupDialogsOnScreen, ATypedSetpointReachesTheLinkInTenths)
     setpoint.show();
     when_modal_opens([&](QWidget* keypad) {
         for (int index : { 0, 5, 6 }) // 1, 6, 7
-            click(keypad, MoistureSetpoint::kDigitIds[index]);
-        click(keypad, MoistureSetpoint::kKeypadAcceptId);
+            click_control(keypad, MoistureSetpoint::kDigitIds[index]);
+        click_control(keypad, MoistureSetpoint::kKeypadAcceptId);
     });
-    click(&setpoint, MoistureSetpoint::kModifyId);
+    click_control(&setpoint, MoistureSetpoint::kModifyId);
     EXPECT_EQ(frame_items(), (Items { { 199, { 0, 167 } } }));
     // The decoder's repaint shows the echo.
     set_live(off::moisture_setpoint, { 0, 167 });
     m_session.repaint({ link::View::MoistureSetpoint });
-    EXPECT_EQ(text(&setpoint, MoistureSetpoint::kSetpointBox), "16.7 %");
-    click(&setpoint, MoistureSetpoint::kExitId);
+    EXPECT_EQ(control_text(&setpoint, MoistureSetpoint::kSetpointBox), "16.7 %");
+    click_control(&setpoint, MoistureSetpoint::kExitId);
     EXPECT_FALSE(setpoint.isVisible());
 }
 
@@ -263,11 +229,11 @@ TEST_F(SetupDialogsOnScreen, AHeldArrowRepeatsThroughTheSession)
     for (int i = 0; i < 7; ++i)
         tick();
     EXPECT_EQ(calibration.model().offset(1), 7);
-    EXPECT_EQ(text(&calibration, 1148), "0.7");
+    EXPECT_EQ(control_text(&calibration, 1148), "0.7");
     up->setDown(false);
     up->click();
     EXPECT_EQ(calibration.model().offset(1), 8);
-    click(&calibration, MoistureCalibration::kAcceptId);
+    click_control(&calibration, MoistureCalibration::kAcceptId);
     EXPECT_EQ(frame_items(), (Items { { 232, { 0, 8 } } }));
 }
 
@@ -277,20 +243,20 @@ TEST_F(SetupDialogsOnScreen, StagedBatchAcceptWithoutACriterionStays)
     StagedBatchSetupDialog setup(services(), m_main.get());
     setup.show();
     m_prompts.then_answer(platform::PromptAnswer::Ok);
-    click(&setup, StagedBatchSetup::kAcceptId);
+    click_control(&setup, StagedBatchSetup::kAcceptId);
     // Asked from the event loop, after the button's handler.
     EXPECT_TRUE(m_prompts.asked().empty());
     ASSERT_TRUE(halcyr::testing::wait_until([&] { return m_prompts.asked().size() == 1; }));
     EXPECT_EQ(m_prompts.asked()[0].caption, "Select Drying Criteria Help");
     EXPECT_TRUE(setup.isVisible());
-    EXPECT_EQ(text(&setup, StagedBatchSetup::kDescriptionBox), "Please Select Drying Criteria!");
+    EXPECT_EQ(control_text(&setup, StagedBatchSetup::kDescriptionBox), "Please Select Drying Criteria!");
     // A disabled control follows the request.
     EXPECT_FALSE(ui::find_control(&setup, StagedBatchSetup::kMaxTimeBox)->isEnabled());
     EXPECT_FALSE(button(&setup, StagedBatchSetup::kTimeIndicator)->isChecked());
-    click(&setup, StagedBatchSetup::kTimeId);
+    click_control(&setup, StagedBatchSetup::kTimeId);
     EXPECT_TRUE(button(&setup, StagedBatchSetup::kTimeIndicator)->isChecked());
     // An indicator cannot be changed by touching it.
-    click(&setup, StagedBatchSetup::kTimeIndicator);
+    click_control(&setup, StagedBatchSetup::kTimeIndicator);
     EXPECT_TRUE(button(&setup, StagedBatchSetup::kTimeIndicator)->isChecked());
 }
 

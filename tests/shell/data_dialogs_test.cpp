@@ -2,6 +2,7 @@
 // history's exit hold counter run by the tick.
 
 #include "support/manual_clock.h"
+#include "support/dialog_checks.h"
 #include "support/qt_app.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -26,10 +27,7 @@ class DataDialogsTest : public ::testing::Test {
 protected:
     DataDialogsTest()
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        m_main = halcyr::testing::panel_main_window();
         m_dialogs = std::make_unique<DataDialogs>(DataDialogsContext { m_link, m_prompts, m_paths, m_logger, m_history, m_store, m_settings });
     }
     ~DataDialogsTest() override

@@ -14,7 +14,7 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_FALSE(none->automation_socket);
 
     auto all = parse_options({ "--port", "/tmp/link", "--root", "/tmp/r", "--usb", "/tmp/u", "--fullscreen", "--automation", "/tmp/a.sock",
-                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5", "--link-watchdog", "3",
+                                 "--screenshot", "/tmp/s.png", "--screenshot-delay", "1.5", "--link-watchdog", "3", "--keep-machine-clock",
                                  "--report-first-paint" },
         error);
     ASSERT_TRUE(all) << error;
@@ -29,6 +29,35 @@ TEST(Options, DefaultsAndEveryOption)
     EXPECT_TRUE(all->report_first_paint);
     EXPECT_FALSE(none->report_first_paint);
     EXPECT_EQ(none->link_watchdog_seconds, 10u);
+    EXPECT_TRUE(all->keep_machine_clock);
+    EXPECT_FALSE(none->keep_machine_clock);
+}
+
+TEST(Options, TheRemoteView)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string address;
+        unsigned port;
+    };
+    const Case cases[] = {
+        { { "--web", "8080" }, "127.0.0.1", 8080 },
+        { { "--web", "0.0.0.0:80" }, "0.0.0.0", 80 },
+        { { "--web", "[::1]:0" }, "::1", 0 },
+        { { "--web", "192.168.1.20:8443", "--web-cert", "c.pem", "--web-key", "k.pem" }, "192.168.1.20", 8443 },
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = parse_options(c.args, error);
+        ASSERT_TRUE(o && o->web) << c.args[1] << ": " << error;
+        EXPECT_EQ(o->web->address, c.address);
+        EXPECT_EQ(o->web->port, c.port);
+    }
+    std::string error;
+    auto o = parse_options({ "--set-web-password", "--root", "/r" }, error);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->set_web_password);
+    EXPECT_FALSE(o->web) << "off unless asked for";
 }
 
 TEST(Options, BadArgumentsAreRefusedWithAReason)
@@ -45,6 +74,13 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--link-watchdog", "0" },
         { "--link-watchdog", "2.5" },
         { "--link-watchdog", "99999999999" },
+        { "--web" },
+        { "--web", "65536" },
+        { "--web", "farm:8080" },
+        { "--web", "8080x" },
+        { "--web", "1.2.3:80" },
+        { "--web", "8080", "--web-cert", "c.pem" },
+        { "--web-cert", "c.pem", "--web-key", "k.pem" },
     };
     for (const auto& args : bad) {
         std::string error;

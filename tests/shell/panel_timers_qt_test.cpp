@@ -38,6 +38,7 @@ public:
     void animate_system_picture() override { }
     bool take_batch_unload_warning() override { return false; }
     void update_setup_menu_buttons() override { }
+    void repaint_system_information() override { }
     bool batch_timers_visible() const override { return true; }
     bool batch_button_held(int id) const override { return held.contains(id); }
     platform::Asker& asker() override { return m_asking; }

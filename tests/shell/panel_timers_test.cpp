@@ -42,6 +42,7 @@ public:
     void animate_system_picture() override { calls.push_back("picture"); }
     bool take_batch_unload_warning() override { return std::exchange(unload_warning_due, false); }
     void update_setup_menu_buttons() override { calls.push_back("setup_buttons"); }
+    void repaint_system_information() override { calls.push_back("system_information"); }
     bool batch_timers_visible() const override { return batch_visible; }
     bool batch_button_held(int id) const override { return held.contains(id); }
     platform::Asker& asker() override { return questions; }
@@ -162,11 +163,11 @@ TEST_F(Timers, OneSecondTickOrder)
     timers.tick_1s({});
     host.clear();
     timers.tick_1s({});
-    // The data logs, the chart, the setup menu buttons, the history's exit
-    // hold counter, then the reload question, which is only posted: it is
-    // asked once the tick has returned.
-    EXPECT_EQ(host.calls,
-        (std::vector<std::string> { "data_logs", "chart", "setup_buttons", "history_exit_hold", "question_opening" }));
+    // The data logs, the chart, the setup menu buttons, the system
+    // information, the history's exit hold counter, then the reload
+    // question, which is only posted: it is asked once the tick has returned.
+    EXPECT_EQ(host.calls, (std::vector<std::string> { "data_logs", "chart", "setup_buttons", "system_information", "history_exit_hold",
+                              "question_opening" }));
     EXPECT_TRUE(host.scripted.asked().empty());
     EXPECT_EQ(host.questions.run_posted(), 1u);
     EXPECT_EQ(host.scripted.asked().size(), 1u);

@@ -64,6 +64,8 @@ TEST_F(BoardTest, EveryParameterThePanelSendsIsTaken)
     for (const link::ParameterRow& row : link::parameter_rows()) {
         if (row.id == off::meter_roll_knob)
             continue; // the knob block has its own rules, tested below
+        if (row.id == off::meter_roll_voltage_limits || row.id == off::meter_roll_voltage_limits + 1)
+            continue; // kept within their ranges, tested below
         SCOPED_TRACE(std::string(row.name));
         m_image.fill(0);
         apply({ item(row.id, std::vector<std::uint8_t>(row.count, 0x44)) });
@@ -153,6 +155,85 @@ TEST_F(BoardTest, CounterClearZeroesTheCounterAndEchoesTheCommand)
     EXPECT_EQ(m_image[off::counter_commands], 0x00);
 }
 
+TEST_F(BoardTest, MeteringRollOutputLimitsStayInTheirRanges)
+{
+    struct Case {
+        std::uint16_t id;
+        std::uint8_t sent;
+        std::uint8_t kept;
+    };
+    const Case cases[] = {
+        { off::meter_roll_voltage_limits, 191, 191 },
+        { off::meter_roll_voltage_limits, 165, 165 },
+        { off::meter_roll_voltage_limits, 164, 165 },
+        { off::meter_roll_voltage_limits, 0, 165 },
+        { off::meter_roll_voltage_limits + 1, 64, 64 },
+        { off::meter_roll_voltage_limits + 1, 65, 64 },
+        { off::meter_roll_voltage_limits + 1, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.id << " " << int { c.sent });
+        apply({ item(c.id, { c.sent }) });
+        EXPECT_EQ(m_image[c.id], c.kept);
+    }
+    EXPECT_TRUE(logged("metering roll output at maximum speed 191 (74.9 %)"));
+    EXPECT_TRUE(logged("metering roll output at minimum speed 65 is above 64: kept at 64"));
+}
+
+// The output test of the meter rolls screen: bits 0-1 of byte 238.
+TEST_F(BoardTest, MeteringRollOutputTestIsTold)
+{
+    m_image[off::meter_roll_voltage_limits] = 190;
+    m_image[off::meter_roll_voltage_limits + 1] = 32;
+    apply({ item(off::counter_commands, { 0x01 }) });
+    apply({ item(off::counter_commands, { 0x02 }) });
+    apply({ item(off::counter_commands, { 0x0A }) }); // a counter clear alongside changes no test output
+    apply({ item(off::counter_commands, { 0x00 }) });
+    EXPECT_EQ(m_log, (std::vector<std::string> { "metering roll output test: driving the maximum, 74.5 %",
+                          "metering roll output test: driving the minimum, 12.5 %", "metering roll output test ended" }));
+}
+
+TEST_F(BoardTest, TheMeteringRollSensorSwitchIsTold)
+{
+    apply({ item(off::metering_options, { 0x30 }) });
+    apply({ item(off::metering_options, { 0x10 }) });
+    apply({ item(off::metering_options, { 0x00 }) }); // the reverse option alone
+    EXPECT_EQ(m_log, (std::vector<std::string> { "metering roll sensor failure shutdown off", "metering roll sensor failure shutdown on" }));
+}
+
+TEST_F(BoardTest, AirSwitchTestingFollowsTheInstalledBurnerModes)
+{
+    constexpr std::size_t kInEffect = 118; // fan/heater 1's flags, bit 5
+    m_image[off::fan_heater_index] = 2;    // three fan/heaters: burner modes at 104..106
+    struct Case {
+        const char* what;
+        std::uint16_t burner_mode;
+        std::uint8_t value;
+        std::uint8_t airflow_flags; // byte 148
+        bool in_effect_after;
+        const char* told;
+    };
+    const Case cases[] = {
+        { "past the installed fan/heaters: nothing", 101, 0x04, 0, false, nullptr },
+        { "fan/heater 3 disables it", 104, 0x04, 0, true, "air switch testing disabled" },
+        { "cleared again: enabled", 104, 0x00, 0, false, "air switch testing enabled" },
+        { "refused once the airflow test time is out", 106, 0x07, 0x08, false, "air switch testing disable refused" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        m_image[148] = c.airflow_flags;
+        apply({ item(c.burner_mode, { c.value }) });
+        EXPECT_EQ(m_image[c.burner_mode], c.value) << "echoed as sent";
+        EXPECT_EQ((m_image[kInEffect] >> 5) & 1, c.in_effect_after ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(logged(c.told));
+        } else {
+            EXPECT_FALSE(logged("air switch"));
+        }
+    }
+}
+
 TEST_F(BoardTest, KnobBlockKeepsThePushToggle)
 {
     struct Case {
@@ -218,6 +299,26 @@ TEST_F(BoardTest, ReplyIsTheImageAndItsCrc)
     EXPECT_EQ(r[81], 0x2C);
     EXPECT_EQ(r[82], 0x01);
     EXPECT_TRUE(crc16_matches(r));
+}
+
+TEST_F(BoardTest, TheFiveSpeedNormalSpeedIsItsSetpointAndSetupChangesAreLogged)
+{
+    m_image[off::mc_scheme] = 0x84;
+    m_image[off::speed_offset] = 42;
+    apply({ item(off::meter_roll_med_speed, { 47 }) });
+    EXPECT_EQ(m_image[off::speed_offset], 47);
+    EXPECT_TRUE(logged("meter_roll_med_speed 47"));
+
+    m_image[off::mc_scheme] = 0x81;
+    apply({ item(off::meter_roll_med_speed, { 30 }) });
+    EXPECT_EQ(m_image[off::speed_offset], 47) << "only in the 5 speed schemes";
+
+    apply({ item(off::max_unload_rate, { 0, 85 }), item(link::per_unit_offset(off::burner_mode, 2), { 3 }) });
+    EXPECT_TRUE(logged("max_unload_rate 85"));
+    EXPECT_TRUE(logged("burner_mode[2] 3"));
+    const std::size_t lines = m_log.size();
+    apply({ item(off::max_unload_rate, { 0, 85 }) });
+    EXPECT_EQ(m_log.size(), lines) << "a value sent again is no change";
 }
 
 }

@@ -159,6 +159,28 @@ TEST_F(DryerModelTest, UnloadingMovesGrainAndCountsBushels)
     EXPECT_FALSE(bit(off::unload_flags, 0));
 }
 
+// The meter rolls screen's output test drives the running rolls at the
+// limit being set: 255 is full speed, 17.5 RPM, reported in tenths.
+TEST_F(DryerModelTest, TheOutputTestDrivesTheRollsAtTheLimitBeingSet)
+{
+    m_model.start();
+    m_model.unload_start(2);
+    set("meter_roll_voltage_limits[0]", 255);
+    set("meter_roll_voltage_limits[1]", 51);
+    const struct {
+        std::int64_t test_output;
+        std::int64_t tenths_rpm;
+    } cases[] = { { 1, 175 }, { 2, 35 } };
+    for (const auto& c : cases) {
+        set("counter_commands", c.test_output);
+        run_for(0.5);
+        EXPECT_EQ(get("meter_roll_speed"), c.tenths_rpm) << c.test_output;
+    }
+    set("counter_commands", 0);
+    run_for(0.5);
+    EXPECT_NE(get("meter_roll_speed"), 35) << "back to the selected speed";
+}
+
 TEST_F(DryerModelTest, ContinuousFlowFillsWhenItCallsForGrain)
 {
     set("load_startup_delay", 10);
@@ -418,6 +440,64 @@ TEST_F(DryerModelTest, ASamplerFaultShutsDownOrFallsBack)
     m_model.set_sampler_fault(true);
     run_for(3601);
     EXPECT_EQ(m_image[off::warning_id], 0x19);
+}
+
+TEST_F(DryerModelTest, OnOffBurnersGoOutWhereHiLoOnesDropToLowFire)
+{
+    const std::size_t plenum_1 = 5;
+    for (std::int64_t mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        set("burner_mode[1]", mode);
+        m_model.start();
+        run_for(200);
+        bool out = false;
+        bool low_fire = false;
+        for (int i = 0; i < 600; ++i) {
+            run_for(0.1);
+            out |= !bit(off::burner_output + plenum_1, 1);
+            low_fire |= bit(off::burner_output + plenum_1, 1) && !bit(off::burner_output + plenum_1, 2);
+        }
+        EXPECT_EQ(out, mode == 1);
+        EXPECT_EQ(low_fire, mode == 0);
+        EXPECT_TRUE(bit(off::plenum_sensor_flags + plenum_1, 0)) << "the fan runs on";
+        m_model.stop();
+        m_model.stop();
+    }
+}
+
+TEST_F(DryerModelTest, TwoAndThreeSpeedSchemesChooseTheRunningSpeed)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t scheme;
+        int unload_position;
+        std::int64_t grain_temp;
+        std::uint8_t mc_type;
+        std::uint8_t select;
+        double percent; // of the speeds high 80, med 50, low 20
+    };
+    const Case cases[] = {
+        { "2 speed, grain hot: high", 0x81, 2, 120, 0, 2, 80 },
+        { "2 speed, grain cold: low", 0x81, 2, 90, 0, 0, 20 },
+        { "ON / OFF, grain cold: off", 0xC1, 2, 90, 0, 0, 0 },
+        { "UNLOAD 1 SPEED: normal", 0x81, 1, 120, 0, 1, 50 },
+        { "3 speed, wet: low", 0x82, 2, 110, 6, 0, 20 },
+        { "3 speed, dry: high", 0x82, 2, 110, 5, 2, 80 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("mc_scheme", c.scheme);
+        set("grain_temp_setpoint", 110);
+        set("meter_roll_speed_select", 1);
+        m_model.start();
+        m_model.unload_start(c.unload_position);
+        set("grain_temp_1", c.grain_temp);
+        set("discharge_moisture", c.mc_type == 6 ? 175 : c.mc_type == 5 ? 135 : 155);
+        run_for(0.3);
+        EXPECT_EQ(m_image[off::meter_roll_speed_select], c.select);
+        EXPECT_NEAR(static_cast<double>(link::StatusImage(m_image).meter_roll_speed()), c.percent / 100 * 17.5 * 10, 0.6);
+        m_model.unload_stop();
+    }
 }
 
 }

@@ -59,34 +59,21 @@ public:
     }
 };
 
-constexpr std::size_t kModuleIndex = 4;
-constexpr std::size_t kDryingMode = 8;
-constexpr std::size_t kTotalBushels = 164;
-constexpr std::size_t kBushelsPerHour = 173;
-constexpr std::size_t kMcScheme = 187;
-constexpr std::size_t kDischargeMoisture = 189;
-constexpr std::size_t kDischargeGrainTemp = 193;
-constexpr std::size_t kMeterRollSpeed = 197;
-constexpr std::size_t kMcOptions = 224;
-constexpr std::size_t kDryerTypeSwitch = 225;
-constexpr std::size_t kMcSpeedValue = 245;
-constexpr std::size_t kOptionFlags = 257;
-constexpr std::size_t kSamplerState = 292;
-constexpr std::size_t kSamplerOptions = 293;
+namespace off = link::offset;
 
 // Every long line at once: the widest mode, state and figures the status
 // list can show, the sampler cleaning.
 ImageBuilder longest_lines()
 {
     ImageBuilder b;
-    b.byte(kMcScheme, 0x80 | 4).byte(kMcOptions, 0x80); // AUTO CENTER
-    b.byte(kMcSpeedValue, 255);
-    b.be16(kMeterRollSpeed, 65535);
-    b.be16(kBushelsPerHour, 65535);
-    b.le16(kTotalBushels, 0xFFFF).byte(kTotalBushels + 2, 0xFF).byte(kTotalBushels + 3, 0xFF);
-    b.be16(kDischargeGrainTemp, 9999);
-    b.be16(kDischargeMoisture, 999);
-    b.byte(kSamplerOptions, 0x80).byte(kSamplerState, 0x01); // CLEANING
+    b.byte(off::mc_scheme, 0x80 | 4).byte(off::mc_options, 0x80); // AUTO CENTER
+    b.byte(off::mc_speed_value, 255);
+    b.be16(off::meter_roll_speed, 65535);
+    b.be16(off::bushels_per_hour, 65535);
+    b.le16(off::total_bushels, 0xFFFF).byte(off::total_bushels + 2, 0xFF).byte(off::total_bushels + 3, 0xFF);
+    b.be16(off::discharge_grain_temp, 9999);
+    b.be16(off::discharge_moisture, 999);
+    b.byte(off::sampler_options, 0x80).byte(off::sampler_state, 0x01); // CLEANING
     return b;
 }
 
@@ -100,12 +87,12 @@ TEST(SystemPictureFit, EveryTextReadsWholeInTheVisibleArea)
     std::vector<Case> cases;
     cases.push_back({ "single module, continuous flow", longest_lines() });
     cases.push_back({ "single module, batch by time and temperature",
-        longest_lines().byte(kDryingMode, 1).byte(kOptionFlags, 0x30) });
-    cases.push_back({ "single module, unknown mode", longest_lines().byte(kDryingMode, 2) });
-    cases.push_back({ "KV series", longest_lines().byte(kDryerTypeSwitch, 0x20) });
-    cases.push_back({ "KV series, batch", longest_lines().byte(kDryerTypeSwitch, 0x20).byte(kDryingMode, 1).byte(kOptionFlags, 0x30) });
-    cases.push_back({ "two modules", longest_lines().byte(kModuleIndex, 1) });
-    cases.push_back({ "three modules", longest_lines().byte(kModuleIndex, 2) });
+        longest_lines().byte(off::drying_mode, 1).byte(off::option_flags, 0x30) });
+    cases.push_back({ "single module, unknown mode", longest_lines().byte(off::drying_mode, 2) });
+    cases.push_back({ "KV series", longest_lines().byte(off::dryer_type_switch, 0x20) });
+    cases.push_back({ "KV series, batch", longest_lines().byte(off::dryer_type_switch, 0x20).byte(off::drying_mode, 1).byte(off::option_flags, 0x30) });
+    cases.push_back({ "two modules", longest_lines().byte(off::module_index, 1) });
+    cases.push_back({ "three modules", longest_lines().byte(off::module_index, 2) });
     for (bool metric : { false, true })
         for (const Case& c : cases) {
             InkProbe probe;

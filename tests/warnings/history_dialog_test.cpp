@@ -2,6 +2,7 @@
 // prompts, over a real store.
 
 #include "support/manual_clock.h"
+#include "support/dialog_checks.h"
 #include "support/qt_app.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
@@ -55,10 +56,7 @@ class HistoryScreen : public ::testing::Test {
 protected:
     HistoryScreen()
     {
-        halcyr::testing::test_app();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(0, 0, 640, 480);
-        m_main->show();
+        m_main = halcyr::testing::panel_main_window();
         EXPECT_TRUE(m_store.create().ok);
     }
     ~HistoryScreen() override { EXPECT_EQ(m_prompts.unused_answers(), 0u); }

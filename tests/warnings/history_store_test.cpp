@@ -304,5 +304,19 @@ TEST_F(History, ReadingAFileForExportNeverChangesIt)
     EXPECT_EQ(read.entries, m_store.list(HistoryOrder::ByTime).entries);
 }
 
+TEST_F(History, TheFileVersionChangesWithEveryWriteAndOnlyThen)
+{
+    EXPECT_FALSE(history_file_version(db_file())) << "no file yet";
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    const std::optional<std::uint32_t> first = history_file_version(db_file());
+    ASSERT_TRUE(first);
+    m_store.list(HistoryOrder::ByTime);
+    EXPECT_EQ(history_file_version(db_file()), first) << "reading is no change";
+    record_at({ 2007, 3, 5, 15, 8, 0 }, 2, 4);
+    EXPECT_NE(history_file_version(db_file()), first);
+    const fs::path note = m_root.write("note.txt", std::string(100, 'x'));
+    EXPECT_FALSE(history_file_version(note));
+}
+
 }
 }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Whole-process CPU of the panel with the remote view on, against dryer-sim:
+# with no one looking and while a phone fetches /screen.png once a second,
+# first with the dryer stopped (the screen stays as it is), then running and
+# unloading (the system picture moves, so most pictures are new). As the
+# yardstick, a bare 640 x 480 window that repaints once a second. Each run
+# lasts RUN_SECONDS (default 60). CPU time is user plus system time of all
+# the process's threads, from /proc.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+install_missing_packages
+BUILD_TYPE=Release BUILD_DIR=${BUILD_DIR%/}-release
+build_targets HalcyrDryer dryer-sim bare_window
+
+RUN_SECONDS=${RUN_SECONDS:-60}
+TICKS=$(getconf CLK_TCK)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/halcyr-remote-bench.XXXXXX")
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# User plus system clock ticks of a process so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# CPU seconds `pid` used while `work` ran for RUN_SECONDS.
+measure() {
+    local pid=$1 before after
+    shift
+    before=$(cpu_ticks "$pid")
+    "$@"
+    after=$(cpu_ticks "$pid")
+    awk -v t=$((after - before)) -v hz="$TICKS" -v s="$RUN_SECONDS" \
+        'BEGIN { printf "%6.2f s CPU in %d s = %5.2f %% of one core", t / hz, s, 100 * t / hz / s }'
+}
+
+just_wait() { sleep "$RUN_SECONDS"; }
+
+# A phone's page asking for the screen once a second.
+fetch_screen_every_second() {
+    local end=$((SECONDS + RUN_SECONDS)) fetched=0
+    while [ $SECONDS -lt $end ]; do
+        curl -sf -b "$WORK/cookies" -o "$WORK/screen.png" "${URL}screen.png" && fetched=$((fetched + 1))
+        sleep 1
+    done
+    echo "$fetched" > "$WORK/fetched"
+}
+
+# The simulator takes its commands on a pipe this script holds open.
+mkfifo "$WORK/sim.in"
+"$BUILD_DIR/sim/dryer-sim" --pty "$WORK/link" --control "$WORK/sim.sock" < "$WORK/sim.in" > "$WORK/sim.log" 2>&1 &
+PIDS+=($!)
+exec 3> "$WORK/sim.in"
+for _ in $(seq 50); do [ -e "$WORK/link" ] && break; sleep 0.1; done
+printf 'bench-password-1\n' | "$BUILD_DIR/shell/HalcyrDryer" --set-web-password --root "$WORK/root" 2> /dev/null
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/shell/HalcyrDryer" --port "$WORK/link" --root "$WORK/root" --web 127.0.0.1:0 \
+    < /dev/null > /dev/null 2> "$WORK/panel.log" &
+PANEL=$!
+PIDS+=($PANEL)
+URL=
+for _ in $(seq 100); do
+    URL=$(grep -o 'http://[^ ]*' "$WORK/panel.log" || true)
+    [ -n "$URL" ] && break
+    sleep 0.1
+done
+[ -n "$URL" ] || { echo "the panel did not start its remote view:" >&2; cat "$WORK/panel.log" >&2; exit 1; }
+curl -sf -c "$WORK/cookies" -o /dev/null -d 'password=bench-password-1' "${URL}login" || true
+sleep 10 # start-up done, the link running
+
+echo "dryer stopped, no one looking:             $(measure "$PANEL" just_wait)"
+echo "dryer stopped, a phone fetching 1/s:       $(measure "$PANEL" fetch_screen_every_second) ($(cat "$WORK/fetched") fetched)"
+printf 'start\nunload-start\n' >&3
+sleep 5
+echo "dryer running, no one looking:             $(measure "$PANEL" just_wait)"
+echo "dryer running, a phone fetching 1/s:       $(measure "$PANEL" fetch_screen_every_second) ($(cat "$WORK/fetched") fetched)"
+
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bare_window" < /dev/null > /dev/null 2>&1 &
+BARE=$!
+PIDS+=($BARE)
+sleep 2
+echo "a bare window repainting once a second:    $(measure "$BARE" just_wait)"
+exec 3>&-
