@@ -66,7 +66,7 @@ struct TextLayout {
     QFont font;
     int flags = 0;
     QRect bounds;
-    QImage picture;
+    QImage picture; // the glyphs' coverage (Alpha8), drawn in white
     QPoint picture_at;
 };
 
@@ -143,7 +143,7 @@ bool ink_on_edge(const QImage& image, bool left, bool top)
 // text lies: the picture is drawn in the coordinates it would have been
 // drawn in (an image from their origin), then cut to `ink`, where the
 // glyphs are expected, with a margin widened until no ink touches its edge.
-void draw_picture(TextLayout& layout, const TextKey& key, Color color, const QRect& ink)
+void draw_picture(TextLayout& layout, const TextKey& key, const QRect& ink)
 {
     const QRect rect(key.at, QSize(key.width, key.height));
     for (int margin = 2;; margin *= 4) {
@@ -159,7 +159,9 @@ void draw_picture(TextLayout& layout, const TextKey& key, Color color, const QRe
         {
             QPainter p(&image);
             p.setFont(layout.font);
-            p.setPen(to_qcolor(color));
+            // In white every pixel's channels are its coverage: kept as the
+            // coverage alone, a quarter of the bytes, for any colour.
+            p.setPen(Qt::white);
             p.drawText(rect, layout.flags, layout.text);
         }
         const QRect device_kept((QPointF(kept.topLeft()) * key.pixel_ratio).toPoint(), (QSizeF(kept.size()) * key.pixel_ratio).toSize());
@@ -169,7 +171,8 @@ void draw_picture(TextLayout& layout, const TextKey& key, Color color, const QRe
         const bool open_left = kept.left() > 0, open_top = kept.top() > 0;
         if (margin < 512 && ink_on_edge(picture, open_left, open_top))
             continue;
-        layout.picture = std::move(picture);
+        layout.picture = picture.convertToFormat(QImage::Format_Alpha8);
+        layout.picture.setDevicePixelRatio(key.pixel_ratio);
         layout.picture_at = kept.topLeft() - key.at;
         layout.bounds |= QRect(layout.picture_at, kept.size());
         return;
@@ -216,7 +219,7 @@ TextLayout lay_out(const TextKey& key)
         // The glyphs' own extent, from the baseline of the one line.
         const QRect ink = one_line ? metrics.boundingRect(layout.text).translated(logical.left(), logical.top() + metrics.ascent())
                                    : layout.bounds;
-        draw_picture(layout, key, style.color, ink);
+        draw_picture(layout, key, ink);
     }
     return layout;
 }
@@ -230,8 +233,8 @@ public:
 
     const TextLayout& get(std::string_view text, const TextStyle& style, int width, int height, QPoint at, qreal pixel_ratio)
     {
-        // A text's colour only matters for its picture: keep one layout for
-        // every colour of a text drawn without one.
+        // The colour is the pen's, not the layout's: one layout serves a
+        // text in every colour.
         m_probe.text.assign(text.data(), text.size());
         m_probe.style = style;
         m_probe.width = width;
@@ -239,8 +242,7 @@ public:
         m_probe.pixel_ratio = pixel_ratio;
         const bool pictured = panel_font(style.font).pixelSize() * pixel_ratio > largest_cached_glyph();
         m_probe.at = pictured ? at : QPoint();
-        if (!pictured)
-            m_probe.style.color = {};
+        m_probe.style.color = {};
         auto it = m_index.find(m_probe);
         if (it != m_index.end()) {
             m_entries.splice(m_entries.begin(), m_entries, it->second);
@@ -249,10 +251,14 @@ public:
         m_entries.emplace_front(m_probe, lay_out(TextKey { m_probe.text, style, width, height, m_probe.at, pixel_ratio }));
         m_index.emplace(m_probe, m_entries.begin());
         m_picture_bytes += m_entries.front().second.picture.sizeInBytes();
-        while (m_entries.size() > 1 && (m_entries.size() > kMaxTexts || m_picture_bytes > kMaxPictureBytes)) {
-            m_picture_bytes -= m_entries.back().second.picture.sizeInBytes();
-            m_index.erase(m_entries.back().first);
-            m_entries.pop_back();
+        while (m_entries.size() > kMaxTexts)
+            evict(std::prev(m_entries.end()));
+        // Over the pictures' budget, the least recently used picture goes;
+        // the layouts of small texts cost next to nothing and stay.
+        for (auto it = m_entries.end(); m_picture_bytes > kMaxPictureBytes && it != std::next(m_entries.begin());) {
+            --it;
+            if (!it->second.picture.isNull())
+                it = evict(it);
         }
         return m_entries.front().second;
     }
@@ -260,6 +266,16 @@ public:
     TextCacheStats stats() const { return { static_cast<int>(m_entries.size()), m_picture_bytes }; }
 
 private:
+    using Entries = std::list<std::pair<TextKey, TextLayout>>;
+
+    // Drops an entry; gives the one after it.
+    Entries::iterator evict(Entries::iterator it)
+    {
+        m_picture_bytes -= it->second.picture.sizeInBytes();
+        m_index.erase(it->first);
+        return m_entries.erase(it);
+    }
+
     using Entry = std::pair<TextKey, TextLayout>;
     std::list<Entry> m_entries;
     std::unordered_map<TextKey, std::list<Entry>::iterator, TextKeyHash> m_index;
@@ -271,6 +287,34 @@ TextCache& text_cache()
 {
     static TextCache cache;
     return cache;
+}
+
+// A picture's coverage in a colour, premultiplied as Qt's raster engine
+// blends an opaque pen over a transparent pixel (its BYTE_MUL), so that
+// the copy gives the pixels the text drawn in that colour would. The image
+// shares one buffer with the next call's.
+QImage in_colour(const QImage& coverage, Color color)
+{
+    static QImage s_buffer;
+    const int w = coverage.width();
+    const int h = coverage.height();
+    if (s_buffer.width() < w || s_buffer.height() < h)
+        s_buffer = QImage(std::max(w, s_buffer.width()), std::max(h, s_buffer.height()), QImage::Format_ARGB32_Premultiplied);
+    auto mul = [](std::uint32_t v, std::uint32_t a) {
+        const std::uint32_t t = v * a;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = coverage.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(s_buffer.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = in[x];
+            out[x] = a == 0 ? 0 : qRgba(static_cast<int>(mul(color.r, a)), static_cast<int>(mul(color.g, a)), static_cast<int>(mul(color.b, a)), static_cast<int>(a));
+        }
+    }
+    QImage view(s_buffer.constBits(), w, h, s_buffer.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    view.setDevicePixelRatio(coverage.devicePixelRatio());
+    return view;
 }
 
 qreal pixel_ratio_of(const QPainter& painter)
@@ -469,7 +513,7 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
     if (layout.bounds.isEmpty() || outside(layout.bounds.translated(r.left, r.top)))
         return;
     if (plain && !layout.picture.isNull()) {
-        m_painter.drawImage(QPoint(r.left, r.top) + layout.picture_at, layout.picture);
+        m_painter.drawImage(QPoint(r.left, r.top) + layout.picture_at, in_colour(layout.picture, style.color));
         return;
     }
     m_painter.setFont(layout.font);
