@@ -159,11 +159,13 @@ void MainWindow::create_windows()
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_status_bar(canvas, image, { image.metric_units(), m_timers.blink_on() });
+        m_status_bar_drawn.emplace(image.bytes(), m_timers.blink_on());
     });
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         m_system_picture.paint(canvas, image, { image.metric_units() });
+        m_picture_drawn = status::system_picture_key(image, m_system_picture.animation(), { image.metric_units() });
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
@@ -426,7 +428,13 @@ void MainWindow::paintEvent(QPaintEvent*)
 
 void MainWindow::signal_poll() { m_context.link.signal_poll(); }
 
-void MainWindow::repaint_status_bar() { panel_window(PanelWindowId::RightStatusBar)->repaint_client(); }
+void MainWindow::repaint_status_bar()
+{
+    if (m_status_bar_drawn && m_status_bar_drawn->first == m_context.link_state.live_image().bytes()
+        && m_status_bar_drawn->second == m_timers.blink_on())
+        return;
+    panel_window(PanelWindowId::RightStatusBar)->repaint_client();
+}
 
 void MainWindow::repaint_warning_window() { m_warning_window->repaint_warning(); }
 
@@ -453,7 +461,11 @@ void MainWindow::advance_door_animation() { m_warning_window->advance_door_anima
 
 void MainWindow::animate_system_picture()
 {
-    m_system_picture.step(m_context.link_state.live_image());
+    const link::StatusImage image = m_context.link_state.live_image();
+    m_system_picture.step(image);
+    // A stopped dryer, or one behind the warning window, keeps its picture.
+    if (m_picture_drawn && *m_picture_drawn == status::system_picture_key(image, m_system_picture.animation(), { image.metric_units() }))
+        return;
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
 

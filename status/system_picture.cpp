@@ -2,6 +2,7 @@
 
 #include "status/format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -602,6 +603,21 @@ std::string speed_step(const link::StatusImage& image)
 }
 
 // --- Paint ---
+
+SystemPictureKey system_picture_key(const link::StatusImage& image, const PictureAnimation& a, const SystemPictureInputs& inputs)
+{
+    SystemPictureKey key;
+    key.image = image.bytes();
+    std::copy(a.fan_frame.begin(), a.fan_frame.end(), key.frames.begin());
+    const std::size_t n = a.fan_frame.size();
+    key.frames[n] = a.fill_frame;
+    key.frames[n + 1] = a.discharge_frame;
+    key.frames[n + 2] = a.discharge_slow_frame;
+    key.frames[n + 3] = a.meter_roll_frame_left;
+    key.frames[n + 4] = a.meter_roll_frame_right;
+    key.metric_units = inputs.metric_units;
+    return key;
+}
 
 void paint_system_picture(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& animation,
     const SystemPictureInputs& inputs)

@@ -53,6 +53,16 @@ struct PictureAnimation {
     void step(const link::StatusImage& image);
 };
 
+// Everything the picture is drawn from: the status image, the animation's
+// frames (not its tick counts) and the units. Two equal keys draw the same
+// picture, so a window may leave a repaint out when the key stays.
+struct SystemPictureKey {
+    link::ImageBytes image {};
+    std::array<std::uint8_t, link::kMaxFanHeaters + 5> frames {};
+    bool metric_units = false;
+    bool operator==(const SystemPictureKey&) const = default;
+};
+
 // What the large value block at the bottom shows.
 enum class LargeValue : std::uint8_t { Temperature, Moisture };
 LargeValue large_value(const link::StatusImage& image, PictureVariant variant);
@@ -103,6 +113,8 @@ private:
     PictureAnimation m_animation;
     bool m_batch_unload_warning_shown = false;
 };
+
+SystemPictureKey system_picture_key(const link::StatusImage& image, const PictureAnimation& animation, const SystemPictureInputs& inputs);
 
 // Draws the picture from an animation state: for benchmarks and contact
 // sheets.

@@ -749,5 +749,52 @@ TEST(SystemPicturePaint, DrawingTwiceLeavesTheStateAlone)
     EXPECT_TRUE(picture.take_batch_unload_warning(batch_manual));
 }
 
+// The key a window compares to leave a repaint out holds everything the
+// picture is drawn from: ticks that draw alike share a key, and any tick
+// that draws otherwise has another.
+TEST(SystemPicturePaint, TheKeyChangesExactlyWhenTheDrawingDoes)
+{
+    // One thing moving at a time, each through its own frames; grain is
+    // filling unless run_flags bit 7 says it is not.
+    struct Case {
+        const char* name;
+        ImageBuilder image;
+        bool animates;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = { "fan turning", {}, true };
+    cases[0].image.byte(kRunFlags, 0x80).burner_output(1, kFlame).plenum_sensor_flags(1, kFanRunning);
+    cases[1] = { "grain filling", {}, true };
+    cases[1].image.byte(kRunFlags, 0x00);
+    cases[2] = { "unloading", {}, true };
+    cases[2].image.byte(kRunFlags, 0x80).byte(kUnloadFlagsB, 0x01);
+    cases[3] = { "rolls turning", {}, true };
+    cases[3].image.byte(kRunFlags, 0x80).byte(kOutputFlags, 0x08);
+    cases[4] = { "stopped", {}, false };
+    cases[4].image.byte(kRunFlags, 0x80);
+    for (Case& c : cases) {
+        c.image.byte(kFanHeaterIndex, 1);
+        PictureAnimation a;
+        std::optional<SystemPictureKey> last_key;
+        RecordingCanvas last;
+        int changes = 0;
+        for (int tick = 0; tick < 16; ++tick) {
+            a.step(c.image);
+            RecordingCanvas now;
+            paint_system_picture(now, c.image, a, {});
+            const SystemPictureKey key = system_picture_key(c.image, a, {});
+            if (last_key) {
+                EXPECT_EQ(key == *last_key, now.calls() == last.calls()) << c.name << ", tick " << tick;
+                changes += !(key == *last_key);
+            }
+            last_key = key;
+            last = std::move(now);
+        }
+        EXPECT_EQ(changes > 0, c.animates) << c.name;
+    }
+    const ImageBuilder& image = cases[0].image;
+    EXPECT_FALSE(system_picture_key(image, {}, { false }) == system_picture_key(image, {}, { true })) << "units";
+}
+
 }
 }
