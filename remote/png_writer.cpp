@@ -218,6 +218,7 @@ void IncrementalPng::start(QSize size)
         m_distance_bits.push_back(code.bits);
         m_distance_lengths.push_back(code.length);
     }
+    m_converted.resize(3 * static_cast<std::size_t>(m_options.span_width));
     m_png.clear();
     m_png_stale = true;
 }
@@ -247,21 +248,19 @@ void IncrementalPng::update(const QImage& input, const QRegion& changed)
             for (int x = r.left(); x <= r.right();) {
                 const int span = x / m_options.span_width;
                 const int end = std::min(r.right() + 1, (span + 1) * m_options.span_width);
-                bool differs = false;
-                for (; x < end; ++x) {
-                    const QRgb p = pixels[x];
-                    unsigned char* rgb = row + 3 * static_cast<std::size_t>(x);
-                    const auto red = static_cast<unsigned char>(qRed(p));
-                    const auto green = static_cast<unsigned char>(qGreen(p));
-                    const auto blue = static_cast<unsigned char>(qBlue(p));
-                    if (rgb[0] != red || rgb[1] != green || rgb[2] != blue) {
-                        rgb[0] = red;
-                        rgb[1] = green;
-                        rgb[2] = blue;
-                        differs = true;
-                    }
+                // Converted aside, then compared and copied whole: no branch a pixel.
+                unsigned char* rgb = m_converted.data();
+                for (int k = x; k < end; ++k) {
+                    const QRgb p = pixels[k];
+                    *rgb++ = static_cast<unsigned char>(qRed(p));
+                    *rgb++ = static_cast<unsigned char>(qGreen(p));
+                    *rgb++ = static_cast<unsigned char>(qBlue(p));
                 }
-                if (differs) {
+                const auto bytes = static_cast<std::size_t>(rgb - m_converted.data());
+                unsigned char* to = row + 3 * static_cast<std::size_t>(x);
+                x = end;
+                if (std::memcmp(to, m_converted.data(), bytes) != 0) {
+                    std::memcpy(to, m_converted.data(), bytes);
                     m_pieces[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_spans) + static_cast<std::size_t>(span)].changed = true;
                     m_png_stale = true;
                 }

@@ -88,7 +88,8 @@ private:
     std::vector<std::size_t> m_distances; // a piece may copy from: pixels to the left, then rows above
     std::vector<std::uint32_t> m_distance_bits; // their codes with extra bits, and the length of those
     std::vector<int> m_distance_lengths;
-    std::vector<unsigned char> m_coded; // scratch: one piece as it is coded
+    std::vector<unsigned char> m_coded;     // scratch: one piece as it is coded
+    std::vector<unsigned char> m_converted; // scratch: pixels of one span as RGB
     QByteArray m_png;                     // the last png(), handed out again while nothing changes
     bool m_png_stale = true;
     int m_coded_last = 0;
