@@ -1,5 +1,7 @@
 #include "remote/png_writer.h"
 
+#include "support/qt_app.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -155,7 +157,13 @@ const Change kChanges[] = {
       } },
 };
 
-TEST(IncrementalPng, EveryPictureOfAChangingSequenceDecodesToItsPixels)
+// The pictures are drawn with text: fonts need the application.
+class IncrementalPngTest : public ::testing::Test {
+protected:
+    IncrementalPngTest() { halcyr::testing::test_app(); }
+};
+
+TEST_F(IncrementalPngTest, EveryPictureOfAChangingSequenceDecodesToItsPixels)
 {
     for (const bool told_where : { false, true }) {
         for (const QSize size : { QSize(640, 480), QSize(301, 57) }) {
@@ -174,7 +182,7 @@ TEST(IncrementalPng, EveryPictureOfAChangingSequenceDecodesToItsPixels)
     }
 }
 
-TEST(IncrementalPng, ASizeChangeStartsAfresh)
+TEST_F(IncrementalPngTest, ASizeChangeStartsAfresh)
 {
     IncrementalPng encoder;
     const QImage big = screen_like(QSize(640, 480));
@@ -186,7 +194,7 @@ TEST(IncrementalPng, ASizeChangeStartsAfresh)
     expect_shows(encoder, big, &nothing, "640 x 480 again");
 }
 
-TEST(IncrementalPng, CodesOnlyWhatChanged)
+TEST_F(IncrementalPngTest, CodesOnlyWhatChanged)
 {
     IncrementalPng encoder;
     QImage frame = screen_like(QSize(640, 480));
@@ -207,7 +215,7 @@ TEST(IncrementalPng, CodesOnlyWhatChanged)
     EXPECT_EQ(QImage::fromData(changed, "PNG").pixel(200, 100), qRgb(1, 2, 3));
 }
 
-TEST(IncrementalPng, OtherFormatsAreConvertedAndNothingGivesNothing)
+TEST_F(IncrementalPngTest, OtherFormatsAreConvertedAndNothingGivesNothing)
 {
     IncrementalPng encoder;
     EXPECT_TRUE(encoder.png().isEmpty()) << "no picture yet";
