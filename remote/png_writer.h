@@ -23,9 +23,10 @@ namespace halcyr::remote {
 // otherwise keeps its bytes and checksum. Pieces of a band of rows go into
 // one IDAT chunk, whose checksum is kept while none of them change.
 //
-// Speed over size: about a half more bytes than zlib's fastest level on
-// the whole picture, in a fraction of its time even for a picture that is
-// all new. Not thread-safe: one user at a time.
+// Speed over size: about half as many bytes again as zlib's fastest level
+// on the whole picture, in about half its time for a picture that is all
+// new and a tenth or less for a small change. Not thread-safe: one user at
+// a time.
 class IncrementalPng final {
 public:
     struct Options {
