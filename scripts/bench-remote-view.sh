@@ -61,6 +61,16 @@ fetch_screen_every_second() {
     echo "$fetched" > "$WORK/fetched"
 }
 
+# The same from a browser's page, which keeps its connection open between
+# requests: one curl, one connection, a request a second.
+fetch_screen_kept_alive() {
+    local fetched
+    curl -sf -b "$WORK/cookies" --rate 1/s -o "$WORK/screen-#1.png" "${URL}screen.png?n=[1-$RUN_SECONDS]" || true
+    fetched=$(find "$WORK" -maxdepth 1 -name 'screen-*.png' | wc -l)
+    rm -f "$WORK"/screen-*.png
+    echo "$fetched" > "$WORK/fetched"
+}
+
 # The simulator takes its commands on a pipe this script holds open.
 mkfifo "$WORK/sim.in"
 "$BUILD_DIR/sim/dryer-sim" --pty "$WORK/link" --control "$WORK/sim.sock" < "$WORK/sim.in" > "$WORK/sim.log" 2>&1 &
@@ -88,6 +98,8 @@ printf 'start\nunload-start\n' >&3
 sleep 5
 echo "dryer running, no one looking:             $(measure "$PANEL" just_wait)"
 echo "dryer running, a phone fetching 1/s:       $(measure "$PANEL" fetch_screen_every_second) ($(cat "$WORK/fetched") fetched)"
+echo "dryer running, 1/s on a kept connection:   $(measure "$PANEL" fetch_screen_kept_alive) ($(cat "$WORK/fetched") fetched)"
+echo "dryer running, no one looking:             $(measure "$PANEL" just_wait)"
 
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bare_window" < /dev/null > /dev/null 2>&1 &
 BARE=$!
