@@ -2,7 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace halcyr::shell {
 
@@ -18,6 +26,12 @@ SingleInstance::SingleInstance(const QString& root)
     m_socket_path = path;
 }
 
+SingleInstance::~SingleInstance()
+{
+    delete m_notifier;
+    ui::close_socket_file(m_socket, m_socket_path);
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
     m_lock = std::make_unique<QLockFile>(m_lock_path);
@@ -30,25 +44,40 @@ SingleInstance::Claim SingleInstance::claim()
             m_lock.reset();
             return Claim::NoLock;
         }
-        QLocalSocket peer;
-        peer.connectToServer(m_socket_path);
-        if (peer.waitForConnected(1000)) {
-            peer.write("raise\n");
-            peer.waitForBytesWritten(1000);
-            peer.disconnectFromServer();
-        }
+        ui::send_to_socket_file(m_socket_path, "raise\n", 1000);
         return Claim::AnotherPanel;
     }
-    QLocalServer::removeServer(m_socket_path);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    m_server.listen(m_socket_path);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = m_server.nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            emit raise_requested();
-        }
-    });
+    // Holding the lock, any socket file at the path is one a dead panel left.
+    QFile::remove(m_socket_path);
+    QString error;
+    m_socket = ui::listen_on_socket_file(m_socket_path, &error);
+    if (m_socket.fd < 0) {
+        std::fprintf(stderr, "HalcyrDryer: a second start cannot bring this panel to the front: %s\n", qPrintable(error));
+        return Claim::Claimed;
+    }
+    m_notifier = new QSocketNotifier(m_socket.fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::take_requests);
     return Claim::Claimed;
+}
+
+// Each connection is a request to come to the front; what it sends does not matter.
+void SingleInstance::take_requests()
+{
+    for (;;) {
+        const int fd = ::accept4(m_socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The caller stays queued; without a rest the notifier would spin.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(1000, m_notifier, [n = m_notifier] { n->setEnabled(true); });
+            }
+            return;
+        }
+        ::close(fd);
+        emit raise_requested();
+    }
 }
 
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QLocalServer>
+#include "platform/qt/local_socket.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class QSocketNotifier;
 
 namespace halcyr::shell {
 
@@ -24,6 +27,7 @@ public:
     };
 
     explicit SingleInstance(const QString& root);
+    ~SingleInstance() override;
 
     Claim claim();
     QString lock_problem() const { return m_lock_problem; }
@@ -32,11 +36,14 @@ signals:
     void raise_requested();
 
 private:
+    void take_requests();
+
     QString m_lock_path;
     QString m_socket_path;
     QString m_lock_problem;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    ui::ListeningSocket m_socket;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 }
