@@ -28,10 +28,15 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace halcyr;
 
 int main(int argc, char** argv)
 {
+    // One malloc arena for every thread: the link, journal and font threads
+    // allocate little, and each arena of its own keeps pages resident.
+    ::mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = shell::parse_options(args, error);
