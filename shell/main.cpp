@@ -34,11 +34,9 @@ using namespace halcyr;
 
 int main(int argc, char** argv)
 {
-    // The user-interface thread's arena and one for all the others: the
-    // link, journal and font threads allocate little, and each arena of its
-    // own keeps pages resident. (With a single arena the font thread and
-    // QApplication's set-up would wait on each other's allocations.)
-    ::mallopt(M_ARENA_MAX, 2);
+    // One malloc arena for every thread: the link, journal and font threads
+    // allocate little, and each arena of its own keeps pages resident.
+    ::mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = shell::parse_options(args, error);
