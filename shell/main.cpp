@@ -58,7 +58,6 @@ int main(int argc, char** argv)
         return remote_view->set_web_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root));
     }
 
-    ui::FontConfigurationAhead fonts_ahead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
     if (QString signal_error; !ui::end_event_loop_on_termination_signals(&signal_error))
@@ -117,7 +116,6 @@ int main(int argc, char** argv)
         [](const std::filesystem::path& folder) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
         } };
-    fonts_ahead.wait();
     shell::MainWindow window(context);
     listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);

@@ -9,32 +9,7 @@
 
 #include <cstdio>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 namespace halcyr::ui {
-
-FontConfigurationAhead::FontConfigurationAhead()
-{
-    // Qt's own fontconfig, already loaded with Qt; the same call Qt makes
-    // later then finds the configuration read.
-    using Init = int (*)();
-    const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
-    if (!init)
-        return;
-    m_thread = std::thread([init] {
-        ::pthread_setname_np(::pthread_self(), "halcyr-fonts");
-        init();
-    });
-}
-
-FontConfigurationAhead::~FontConfigurationAhead() { wait(); }
-
-void FontConfigurationAhead::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
 
 bool kiosk_platform()
 {

@@ -4,29 +4,8 @@
 
 #include <QWidget>
 
-#include <thread>
-
 // Start-up steps the panel and the bootloader share.
 namespace halcyr::ui {
-
-// Reads the system's font configuration on a thread of its own while the
-// program sets up, instead of at the first text measured: fontconfig's
-// parse of its configuration files is the largest single step between the
-// start and the first painted screen. Made first thing in main(); wait()
-// before the first font is used (and the destructor waits too). Where Qt
-// uses no fontconfig it does nothing.
-class FontConfigurationAhead {
-public:
-    FontConfigurationAhead();
-    ~FontConfigurationAhead();
-    FontConfigurationAhead(const FontConfigurationAhead&) = delete;
-    FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
-
-    void wait();
-
-private:
-    std::thread m_thread;
-};
 
 // Whether the program runs on a kiosk screen (eglfs, linuxfb), where the
 // main window fills the screen.
