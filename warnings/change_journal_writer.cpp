@@ -29,6 +29,8 @@ void ChangeJournalWriter::start()
 {
     if (m_thread.joinable())
         return;
+    if (platform::FileResult r = m_journal.open_run(); !r.ok)
+        m_log("change journal: " + r.error);
     m_stopping = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -64,10 +66,6 @@ std::size_t ChangeJournalWriter::write_waiting()
 void ChangeJournalWriter::run()
 {
     ::pthread_setname_np(::pthread_self(), "halcyr-journal");
-    // Here rather than in start(): the program's start-up does not wait on
-    // the journal's file. Nothing is written before it.
-    if (platform::FileResult r = m_journal.open_run(); !r.ok)
-        m_log("change journal: " + r.error);
     pollfd fds[2] = { { m_queue.wake_fd(), POLLIN, 0 }, { m_stop.fd(), POLLIN, 0 } };
     // Without eventfds (never seen on Linux) the thread looks every second.
     const int timeout_ms = m_queue.wake_fd() >= 0 && m_stop.valid() ? -1 : 1000;

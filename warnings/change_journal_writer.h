@@ -26,8 +26,8 @@ public:
     ChangeJournalWriter(const ChangeJournalWriter&) = delete;
     ChangeJournalWriter& operator=(const ChangeJournalWriter&) = delete;
 
-    // Starts the thread, which first opens the run (entries the last run
-    // left open end as never confirmed) and then writes what comes.
+    // Opens the run (entries the last run left open end as never confirmed)
+    // and starts the thread.
     void start();
     // Writes what still waits, ends the run and joins the thread.
     void stop();
