@@ -1,5 +1,8 @@
 #include "resources/bitmap_pixels.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 // The rendered pixels go into the read-only data as they are: the kernel
 // maps them from the file and a program touches only the pages of the
 // bitmaps it draws.
@@ -22,5 +25,18 @@ namespace halcyr::resources {
 const std::uint8_t* bitmap_pixels() { return halcyr_bitmap_pixels_start; }
 
 std::size_t bitmap_pixels_size() { return static_cast<std::size_t>(halcyr_bitmap_pixels_end - halcyr_bitmap_pixels_start); }
+
+void release_bitmap_pixel_pages()
+{
+    // Whole pages inside the pixels only: the pages at either end may hold
+    // other read-only data.
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(halcyr_bitmap_pixels_start);
+    const auto end = reinterpret_cast<std::uintptr_t>(halcyr_bitmap_pixels_end);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 }

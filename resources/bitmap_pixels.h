@@ -22,4 +22,11 @@ std::span<const PixelsEntry> bootloader_pixels_index();
 const std::uint8_t* bitmap_pixels();
 std::size_t bitmap_pixels_size();
 
+// Lets go of the pages of the pixels the program has read: they stay in
+// the file and are read from it again if touched. The kernel maps a read
+// page's neighbours with it (up to 64 KB around it), so a program that
+// copies the few bitmaps it draws and then lets go of the rest keeps only
+// those in memory rather than every image beside them.
+void release_bitmap_pixel_pages();
+
 }

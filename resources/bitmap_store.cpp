@@ -30,8 +30,10 @@ const PixelsEntry* find_pixels(std::span<const PixelsEntry> index, int id)
     return nullptr;
 }
 
-// The compiled-in image of a bitmap, or its placeholder. The pixmap shares
-// the program's read-only pixels; nothing is copied or drawn.
+// The compiled-in image of a bitmap, or its placeholder. The pixmap holds a
+// copy of the bitmap's pixels, and the pages read for it are let go: kept
+// mapped, every bitmap drawn would keep its neighbours in the file resident
+// too, several times the bytes of the copies.
 QPixmap load(std::span<const PixelsEntry> index, const BitmapInfo* info, const char* table, int id)
 {
     const int w = info ? info->width : 16;
@@ -42,9 +44,10 @@ QPixmap load(std::span<const PixelsEntry> index, const BitmapInfo* info, const c
         qWarning("%s %d: %s", table, id, info ? "no artwork" : "unknown id");
         return placeholder(w, h);
     }
-    const QImage image(bitmap_pixels() + pixels->offset, w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
-    // No look for opaque images: that would convert, and copy, them.
-    return QPixmap::fromImage(image, Qt::NoOpaqueDetection);
+    QImage image = QImage(bitmap_pixels() + pixels->offset, w, h, w * 4, QImage::Format_ARGB32_Premultiplied).copy();
+    release_bitmap_pixel_pages();
+    // No look for opaque images: that would convert, and copy, them again.
+    return QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
 }
 
 }

@@ -9,8 +9,7 @@
 #include "platform/qt/program_start.h"
 #include "platform/qt/termination_signals.h"
 #include "platform/settings_store.h"
-#include "remote/remote_view.h"
-#include "remote/set_password.h"
+#include "remote/remote_module.h"
 #include "resources/bitmap_store.h"
 #include "shell/main_window.h"
 #include "shell/options.h"
@@ -29,10 +28,15 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace halcyr;
 
 int main(int argc, char** argv)
 {
+    // One malloc arena for every thread: the link, journal and font threads
+    // allocate little, and each arena of its own keeps pages resident.
+    ::mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = shell::parse_options(args, error);
@@ -44,8 +48,15 @@ int main(int argc, char** argv)
         std::fputs(shell::usage_text(), stdout);
         return 0;
     }
-    if (options->set_web_password)
-        return remote::set_web_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root));
+    if (options->set_web_password) {
+        std::string module_error;
+        const remote::ModuleCalls* remote_view = remote::load_remote_module(module_error);
+        if (!remote_view) {
+            std::fprintf(stderr, "HalcyrDryer: %s\n", module_error.c_str());
+            return 1;
+        }
+        return remote_view->set_web_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root));
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
@@ -124,11 +135,12 @@ int main(int argc, char** argv)
 
     ui::start_automation_and_screenshot(window, *options, "HalcyrDryer");
 
-    std::unique_ptr<remote::RemoteView> web;
+    std::unique_ptr<remote::RunningView> web;
     if (options->web) {
         std::string web_error;
-        const remote::RemoteView::Settings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key };
-        web = remote::RemoteView::start(web_settings, link_state, paths, clock, &window, web_error);
+        const remote::ViewSettings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key };
+        if (const remote::ModuleCalls* remote_view = remote::load_remote_module(web_error))
+            web = remote_view->start(web_settings, link_state, paths, clock, &window, web_error);
         if (web)
             std::fprintf(stderr, "HalcyrDryer: remote view on %s\n", web->url().c_str());
         else

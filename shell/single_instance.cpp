@@ -2,7 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halcyr::shell {
 
@@ -18,37 +30,103 @@ SingleInstance::SingleInstance(const QString& root)
     m_socket_path = path;
 }
 
+SingleInstance::~SingleInstance()
+{
+    delete m_notifier;
+    ui::close_socket_file(m_socket, m_socket_path);
+    if (m_lock_fd >= 0) {
+        // Removed while still held, so that no other start takes a file on its way out.
+        ::unlink(QFile::encodeName(m_lock_path).constData());
+        ::close(m_lock_fd);
+    }
+}
+
+namespace {
+
+// Locks the file at `path`, waiting up to about `wait_ms` for another holder
+// to let go. The open descriptor holding the lock, or -1 with errno set
+// (EWOULDBLOCK: someone else holds it).
+int lock_file(const QByteArray& path, int wait_ms)
+{
+    for (int waited = 0;;) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // A panel on its way out removes the file it held: a lock taken
+            // on that file, no longer at the path, is no lock at all.
+            struct stat held {}, at_path {};
+            if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &at_path) == 0 && held.st_dev == at_path.st_dev
+                && held.st_ino == at_path.st_ino)
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK || waited >= wait_ms) {
+            errno = error;
+            return -1;
+        }
+        ::usleep(10'000);
+        waited += 10;
+    }
+}
+
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
-    m_lock = std::make_unique<QLockFile>(m_lock_path);
-    m_lock->setStaleLockTime(0); // a lock left by a dead process is taken over
-    if (!m_lock->tryLock(100)) {
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            m_lock_problem = m_lock->error() == QLockFile::PermissionError
+    const QByteArray native = QFile::encodeName(m_lock_path);
+    m_lock_fd = lock_file(native, 100);
+    if (m_lock_fd < 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK) {
+            m_lock_problem = error == EACCES || error == EPERM || error == EROFS
                 ? QStringLiteral("no permission to make %1").arg(m_lock_path)
-                : QStringLiteral("cannot make %1").arg(m_lock_path);
-            m_lock.reset();
+                : QStringLiteral("cannot make %1: %2").arg(m_lock_path, QString::fromLocal8Bit(std::strerror(error)));
             return Claim::NoLock;
         }
-        QLocalSocket peer;
-        peer.connectToServer(m_socket_path);
-        if (peer.waitForConnected(1000)) {
-            peer.write("raise\n");
-            peer.waitForBytesWritten(1000);
-            peer.disconnectFromServer();
-        }
+        ui::send_to_socket_file(m_socket_path, "raise\n", 1000);
         return Claim::AnotherPanel;
     }
-    QLocalServer::removeServer(m_socket_path);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    m_server.listen(m_socket_path);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = m_server.nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            emit raise_requested();
-        }
-    });
+    // Who holds it, for a person looking; nothing reads it back. Not synced
+    // to the disk: the lock is the kernel's, not the file's.
+    const QByteArray holder = QByteArray::number(static_cast<qint64>(::getpid())) + "\nHalcyrDryer\n";
+    if (::ftruncate(m_lock_fd, 0) != 0 || ::write(m_lock_fd, holder.constData(), static_cast<size_t>(holder.size())) != holder.size())
+        std::fprintf(stderr, "HalcyrDryer: cannot write %s: %s\n", native.constData(), std::strerror(errno));
+
+    // Holding the lock, any socket file at the path is one a dead panel left.
+    QFile::remove(m_socket_path);
+    QString error;
+    m_socket = ui::listen_on_socket_file(m_socket_path, &error);
+    if (m_socket.fd < 0) {
+        std::fprintf(stderr, "HalcyrDryer: a second start cannot bring this panel to the front: %s\n", qPrintable(error));
+        return Claim::Claimed;
+    }
+    m_notifier = new QSocketNotifier(m_socket.fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::take_requests);
     return Claim::Claimed;
+}
+
+// Each connection is a request to come to the front; what it sends does not matter.
+void SingleInstance::take_requests()
+{
+    for (;;) {
+        const int fd = ::accept4(m_socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The caller stays queued; without a rest the notifier would spin.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(1000, m_notifier, [n = m_notifier] { n->setEnabled(true); });
+            }
+            return;
+        }
+        ::close(fd);
+        emit raise_requested();
+    }
 }
 
 }

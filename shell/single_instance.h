@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLockFile>
+#include "platform/qt/local_socket.h"
+
 #include <QObject>
 #include <QString>
 
-#include <memory>
+class QSocketNotifier;
 
 namespace halcyr::shell {
 
-// One panel per panel root: the first start holds a lock file under the
-// root and listens on a local socket; a second start finds the lock, asks
+// One panel per panel root: the first start holds a lock on a file under
+// the root (an flock, which the kernel drops when the process ends however
+// it ends) and listens on a local socket; a second start finds the lock, asks
 // the running panel to come to the front and ends. Only a lock a live panel
 // holds ends a start: a root where no lock can be made (read-only, or not
 // there and not creatable) does not.
@@ -24,6 +25,7 @@ public:
     };
 
     explicit SingleInstance(const QString& root);
+    ~SingleInstance() override;
 
     Claim claim();
     QString lock_problem() const { return m_lock_problem; }
@@ -32,11 +34,14 @@ signals:
     void raise_requested();
 
 private:
+    void take_requests();
+
     QString m_lock_path;
     QString m_socket_path;
     QString m_lock_problem;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    int m_lock_fd = -1;
+    ui::ListeningSocket m_socket;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 }

@@ -1,7 +1,8 @@
 #include "platform/qt/automation_server.h"
 
+#include "platform/qt/local_socket.h"
+
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -20,19 +21,6 @@ namespace {
 
 QString system_error(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Whether a program still accepts connections on the socket file at `address`.
-bool someone_listens(const sockaddr_un& address)
-{
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    int error = errno;
-    ::close(fd);
-    // A full backlog (EAGAIN) is a live listener too.
-    return rc == 0 || (error != ECONNREFUSED && error != ENOENT);
-}
-
 }
 
 // One client: collects bytes into lines and answers each.
@@ -41,28 +29,20 @@ public:
     Connection(int fd, AutomationCommands& commands, QObject* parent)
         : QObject(parent)
         , m_commands(commands)
-        , m_socket(new QLocalSocket(this))
+        , m_socket(new LocalConnection(fd, this))
     {
-        m_socket->setReadBufferSize(4 * kMaxLineLength);
-        if (!m_socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            deleteLater();
-            return;
-        }
-        connect(m_socket, &QLocalSocket::readyRead, this, &Connection::read_commands);
-        // Never deleted at once: a disconnect can be reported from inside
+        connect(m_socket, &LocalConnection::read, this, &Connection::read_commands);
+        // Never deleted at once: a hang-up can be reported from inside
         // read_commands() while it still uses the connection.
-        connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &LocalConnection::closed, this, &QObject::deleteLater);
     }
 
 private:
-    void read_commands()
+    void read_commands(const QByteArray& bytes)
     {
-        if (m_refused) {
-            m_socket->readAll();
+        if (m_refused)
             return;
-        }
-        m_buffer += m_socket->readAll();
+        m_buffer += bytes;
         qsizetype start = 0;
         for (qsizetype end; (end = m_buffer.indexOf('\n', start)) >= 0; start = end + 1) {
             if (end - start > kMaxLineLength)
@@ -71,7 +51,7 @@ private:
             if (line.endsWith('\r'))
                 line.chop(1);
             send(m_commands.execute(QString::fromUtf8(line)));
-            if (m_socket->bytesToWrite() > kMaxBacklog)
+            if (m_socket->bytes_to_write() > kMaxBacklog)
                 return cut_off();
         }
         m_buffer.remove(0, start);
@@ -84,7 +64,6 @@ private:
         // Exactly one line per command, whatever a text held.
         answer.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         m_socket->write(answer.toUtf8() + '\n');
-        m_socket->flush();
     }
 
     void cut_off()
@@ -93,7 +72,6 @@ private:
         m_refused = true;
         m_buffer.clear();
         m_socket->abort();
-        deleteLater();
     }
 
     void refuse()
@@ -101,11 +79,11 @@ private:
         m_refused = true;
         m_buffer.clear();
         send(QStringLiteral("error line too long"));
-        m_socket->disconnectFromServer();
+        m_socket->close_after_writing();
     }
 
     AutomationCommands& m_commands;
-    QLocalSocket* m_socket;
+    LocalConnection* m_socket;
     QByteArray m_buffer;
     bool m_refused = false;
 };
@@ -128,21 +106,17 @@ bool AutomationServer::start(const QString& path, QString* error)
     };
 
     const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
     if (native.isEmpty())
         return fail(QStringLiteral("no automation socket path given"));
-    if (native.contains('\0') || static_cast<size_t>(native.size()) >= sizeof address.sun_path)
+    if (native.contains('\0') || static_cast<size_t>(native.size()) >= sizeof(sockaddr_un::sun_path))
         return fail(QStringLiteral("the automation socket path %1 is too long (at most %2 bytes)")
                         .arg(path)
-                        .arg(sizeof address.sun_path - 1));
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-
+                        .arg(sizeof(sockaddr_un::sun_path) - 1));
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return fail(QStringLiteral("%1 exists and is not a socket").arg(path));
-        if (someone_listens(address))
+        if (someone_listens(path))
             return fail(QStringLiteral("another program is listening on %1").arg(path));
         if (::unlink(native.constData()) != 0 && errno != ENOENT)
             return fail(QStringLiteral("cannot remove the stale socket %1: %2").arg(path, system_error(errno)));
@@ -150,60 +124,33 @@ bool AutomationServer::start(const QString& path, QString* error)
         return fail(QStringLiteral("cannot use %1: %2").arg(path, system_error(errno)));
     }
 
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return fail(QStringLiteral("cannot make a socket: %1").arg(system_error(errno)));
-    // bind() makes the file through the umask, so with 0177 it is born 0600
-    // and nobody else can connect in between. The umask is the process's:
-    // a file another thread makes in this instant comes out more private
-    // than meant, never less.
-    const mode_t old_mask = ::umask(0177);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int bind_error = errno;
-    ::umask(old_mask);
-    if (bound != 0) {
-        ::close(fd);
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(path, system_error(bind_error)));
-    }
-    if (::listen(fd, 16) != 0 || ::stat(native.constData(), &st) != 0) {
-        const int listen_error = errno;
-        ::unlink(native.constData());
-        ::close(fd);
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(path, system_error(listen_error)));
-    }
-
-    m_fd = fd;
+    QString reason;
+    m_socket = listen_on_socket_file(path, &reason);
+    if (m_socket.fd < 0)
+        return fail(reason);
     m_path = path;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
     m_connections = new QObject(this);
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_socket.fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &AutomationServer::accept_connections);
     return true;
 }
 
 void AutomationServer::stop()
 {
-    if (m_fd < 0)
+    if (m_socket.fd < 0)
         return;
     delete m_connections;
     m_connections = nullptr;
     delete m_notifier;
     m_notifier = nullptr;
-    ::close(m_fd);
-    m_fd = -1;
-    // Only our own socket: another panel may have taken the path since.
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode)
-        ::unlink(native.constData());
+    close_socket_file(m_socket, m_path);
     m_path.clear();
 }
 
 void AutomationServer::accept_connections()
 {
     for (;;) {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd = ::accept4(m_socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
             new Connection(fd, m_commands, m_connections);
             continue;

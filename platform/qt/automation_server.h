@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/qt/automation_commands.h"
+#include "platform/qt/local_socket.h"
 
 #include <QObject>
 #include <QString>
 #include <QWidget>
-
-#include <sys/types.h>
 
 class QSocketNotifier;
 
@@ -35,7 +34,7 @@ public:
     // Closes every connection and removes the socket file.
     void stop();
 
-    bool is_listening() const { return m_fd >= 0; }
+    bool is_listening() const { return m_socket.fd >= 0; }
     QString path() const { return m_path; }
 
 private:
@@ -45,9 +44,7 @@ private:
 
     AutomationCommands m_commands;
     QString m_path;
-    int m_fd = -1;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    ListeningSocket m_socket;
     QSocketNotifier* m_notifier = nullptr;
     QObject* m_connections = nullptr;
 };
