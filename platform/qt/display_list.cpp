@@ -241,6 +241,7 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     for (const QRect& rect : region) {
         if (region.rectCount() > 1)
             painter.setClipRect(rect);
+        canvas.set_region(rect);
         reaching.clear();
         for (std::size_t i = 0; i < calls.size(); ++i)
             if (rect.intersects(m_bounds[i]))

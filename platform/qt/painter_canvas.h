@@ -37,6 +37,8 @@ public:
     // its position away from zero), so a window whose texts were drawn in
     // its client area's own coordinates keeps them.
     void set_text_origin(QPoint origin) { m_text_origin = origin; }
+    // Calls outside `region` are left out from here on.
+    void set_region(const QRegion& region) { m_region = region; }
 
 private:
     bool outside(const QRect& bounds) const { return m_region && !m_region->intersects(bounds); }
