@@ -426,6 +426,37 @@ QRect bitmap_bounds(int bitmap_id, Point at)
     return QRect(QPoint(at.x, at.y), resources::BitmapStore::instance().pixmap(bitmap_id).size());
 }
 
+std::optional<QRect> bitmap_difference(int first_id, int second_id)
+{
+    static QHash<QPair<int, int>, std::optional<QRect>> s_known;
+    const QPair<int, int> key(std::min(first_id, second_id), std::max(first_id, second_id));
+    if (auto it = s_known.constFind(key); it != s_known.constEnd())
+        return *it;
+    auto& store = resources::BitmapStore::instance();
+    const QImage a = store.pixmap(first_id).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = store.pixmap(second_id).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::optional<QRect> difference;
+    if (a.size() == b.size()) {
+        QRect found;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            int left = -1, right = -1;
+            for (int x = 0; x < a.width(); ++x)
+                if (pa[x] != pb[x]) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                }
+            if (left >= 0)
+                found |= QRect(left, y, right - left + 1, 1);
+        }
+        difference = found;
+    }
+    s_known.insert(key, difference);
+    return difference;
+}
+
 QRect text_bounds(Rect r, std::string_view text, const TextStyle& style)
 {
     return text_cache().get(text, style, r.width(), r.height(), QPoint(r.left, r.top), 1.0).bounds.translated(r.left, r.top);

@@ -172,8 +172,13 @@ TEST_F(PanelWindowTest, ARepaintThatDrawsTheSameAsBeforePaintsNothing)
     moved.frame = 1;
     show_scene(moved);
     EXPECT_EQ(watch.paints, paints + 1);
-    // The sprite's place, not the window.
-    EXPECT_EQ(watch.painted.boundingRect(), QRect(48, 100, 83, 85));
+    // Within the sprite's place, not the window, and only where its frames
+    // differ: the blades turn, the housing stays.
+    const QRect sprite(48, 100, 83, 85);
+    const QRect painted = watch.painted.boundingRect();
+    EXPECT_TRUE(sprite.contains(painted)) << "painted outside the sprite";
+    EXPECT_LT(painted.width() * painted.height(), sprite.width() * sprite.height());
+    expect_screen_matches("next frame");
 }
 
 TEST_F(PanelWindowTest, AHiddenWindowShowsItsStateWhenShownAgain)
