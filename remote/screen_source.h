@@ -1,9 +1,12 @@
 #pragma once
 
+#include "remote/png_writer.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <atomic>
@@ -15,17 +18,21 @@
 namespace halcyr::remote {
 
 // The panel's screen for the remote view. The picture can only be taken on
-// the user-interface thread (a copy of what was last drawn where the
-// platform keeps it in memory, else a paint of the whole screen), so it is
-// taken only when someone asks, at most about once a second however many
-// ask, and only when something was drawn since the last one; the PNG is
-// made on the asking thread, never on the user-interface thread, and only
-// for a picture that differs from the last. Made on the user-interface
-// thread.
+// the user-interface thread, so it is taken only when someone asks, at most
+// about once a second however many ask, and only when something was drawn
+// since the last one. Taking it copies, from where the platform keeps what
+// each window last drew, only the parts drawn since the last picture (the
+// whole screen where the platform keeps no such copy, or after a window
+// came, went or moved). The PNG is made on the asking thread, never on the
+// user-interface thread, and compresses again only the parts whose pixels
+// changed. Made on the user-interface thread.
 class ScreenSource final : public QObject {
 public:
     // A picture checked this recently is handed out again without a look.
     static constexpr std::chrono::milliseconds kFreshFor { 900 };
+    // Drawn areas are noted only while someone asked this recently; the
+    // first picture after a pause is compared whole.
+    static constexpr std::chrono::seconds kWatchedFor { 10 };
 
     explicit ScreenSource(QWidget* main_window, std::chrono::milliseconds fresh_for = kFreshFor, QObject* parent = nullptr);
     ~ScreenSource() override;
@@ -43,23 +50,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void take(); // user-interface thread
+    void take();                                            // user-interface thread
+    bool copy_drawn(const QRegion& area);                   // user-interface thread, m_mutex held
+    void note_drawn(QWidget* widget, const QRegion& drawn); // user-interface thread
 
     QPointer<QWidget> m_window;
     const std::chrono::milliseconds m_fresh_for;
     std::atomic<bool> m_drawn_since { true }; // something was drawn since the last picture
-    bool m_taking = false;                    // user-interface thread: our own paints do not count
+    std::atomic<std::int64_t> m_asked_at { 0 }; // steady clock, milliseconds
+
+    // User-interface thread: where the screen was drawn since the last
+    // picture, in the main window's coordinates.
+    bool m_taking = false; // our own paints do not count
+    QRegion m_drawn;
+    bool m_drawn_everywhere = true;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_taken;
-    QImage m_image;
-    std::uint64_t m_serial = 0; // raised when the picture's pixels change
-    std::uint64_t m_takes = 0;  // raised by every take
+    QImage m_screen;      // the last picture
+    QRegion m_unencoded;  // where it was taken anew since the PNG's encoder last looked
+    std::uint64_t m_takes = 0;
     std::chrono::steady_clock::time_point m_checked_at {};
-    QByteArray m_png;
-    std::uint64_t m_png_serial = 0;
     bool m_take_queued = false;
     bool m_closed = false;
+
+    std::mutex m_encode_mutex; // taken before m_mutex
+    IncrementalPng m_encoder;
 };
 
 }

@@ -5,7 +5,10 @@
 # unloading (the system picture moves, so most pictures are new). As the
 # yardstick, a bare 640 x 480 window that repaints once a second. Each run
 # lasts RUN_SECONDS (default 60). CPU time is user plus system time of all
-# the process's threads, from /proc.
+# the process's threads, from /proc; the clock ticks it counts in miss much
+# of work done in short bursts (a request served within a millisecond), so
+# each figure also gives the threads' run time from the scheduler, in
+# nanoseconds, and the busiest thread.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -27,15 +30,23 @@ trap cleanup EXIT
 # User plus system clock ticks of a process so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# Run time in nanoseconds of each thread of a process so far, by name.
+run_ns() { for task in /proc/"$1"/task/*; do echo "$(tr ' ' _ < "$task/comm") $(cut -d' ' -f1 "$task/schedstat")"; done | sort; }
+
 # CPU seconds `pid` used while `work` ran for RUN_SECONDS.
 measure() {
-    local pid=$1 before after
+    local pid=$1 before after ns_before ns_after
     shift
     before=$(cpu_ticks "$pid")
+    ns_before=$(run_ns "$pid")
     "$@"
     after=$(cpu_ticks "$pid")
+    ns_after=$(run_ns "$pid")
     awk -v t=$((after - before)) -v hz="$TICKS" -v s="$RUN_SECONDS" \
         'BEGIN { printf "%6.2f s CPU in %d s = %5.2f %% of one core", t / hz, s, 100 * t / hz / s }'
+    join <(echo "$ns_before") <(echo "$ns_after") | awk -v s="$RUN_SECONDS" '
+        { d = $3 - $2; total += d; if (d > most) { most = d; busiest = $1 } }
+        END { printf "; run time %.3f s (%s %.3f s)", total / 1e9, busiest, most / 1e9 }'
 }
 
 just_wait() { sleep "$RUN_SECONDS"; }

@@ -2,6 +2,7 @@
 
 #include "platform/qt/window_stack.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -22,7 +23,11 @@ bool drawn_pixels_in_memory()
 
 QPixmap picture_of(QWidget* window, bool read_back)
 {
-    if (read_back && window->screen()) {
+    if (read_back) {
+        if (const QImage* drawn = drawn_pixels(window))
+            return QPixmap::fromImage(*drawn);
+    }
+    if (read_back && drawn_pixels_in_memory() && window->screen()) {
         QPixmap drawn = window->screen()->grabWindow(window->winId());
         if (!drawn.isNull() && drawn.deviceIndependentSize().toSize() == window->size())
             return drawn;
@@ -32,11 +37,23 @@ QPixmap picture_of(QWidget* window, bool read_back)
 
 }
 
+const QImage* drawn_pixels(const QWidget* window)
+{
+    QBackingStore* store = window && window->isVisible() ? window->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->size() != window->size() || image->devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
 QImage take_screenshot(QWidget* main_window, ScreenshotSource source)
 {
     if (!main_window)
         return {};
-    const bool read_back = source == ScreenshotSource::ReadBack && drawn_pixels_in_memory();
+    const bool read_back = source == ScreenshotSource::ReadBack;
     QImage image(main_window->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);

@@ -1,13 +1,16 @@
-#include "remote/png_writer.h"
 #include "remote/screen_source.h"
+
+#include "platform/qt/screenshot.h"
 
 #include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <future>
 
 namespace halcyr::remote {
@@ -97,22 +100,64 @@ TEST_F(ScreenSourceTest, AnAskerWithinASecondGetsTheSamePicture)
     EXPECT_EQ(ask(source).constData(), first.constData()) << "at most about one picture a second";
 }
 
-TEST(FastPng, KeepsEveryPixel)
+TEST_F(ScreenSourceTest, ThePictureFollowsWhatIsDrawnWhereverItIsDrawn)
 {
-    QImage picture(640, 480, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(10, 10, 200, 100, QColor(255, 0, 0));
-    p.fillRect(300, 10, 200, 100, QColor(0, 0, 255));
-    p.setPen(QColor(0, 255, 0));
-    p.drawEllipse(100, 200, 300, 200); // blended edges: many colours
-    p.end();
-    const QImage back = QImage::fromData(fast_png(picture), "PNG").convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(back, picture);
-    EXPECT_TRUE(fast_png(QImage()).isEmpty());
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(QImage::fromData(fast_png(argb), "PNG").convertToFormat(QImage::Format_RGB32), picture) << "other formats are converted";
+    // Controls repainted on their own, and dialogs that come, move, are
+    // drawn over and go: each picture is the whole screen as last drawn
+    // (read back whole, which draws nothing that the source could see).
+    auto* left = new Colour;
+    left->setParent(&m_window);
+    left->setGeometry(20, 30, 150, 100);
+    auto* right = new Colour;
+    right->setParent(&m_window);
+    right->setGeometry(400, 300, 200, 150);
+    left->show();
+    right->show();
+    QDialog dialog(&m_window);
+    dialog.resize(220, 120);
+    auto* inside = new Colour;
+    inside->setParent(&dialog);
+    inside->setGeometry(10, 10, 100, 50);
+    ScreenSource source(&m_window, 0ms);
+
+    auto repaint = [](Colour* widget, QColor colour) {
+        widget->colour = colour;
+        const int before = widget->paints;
+        widget->update();
+        testing::wait_until([&] { return widget->paints > before; });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        { "the first picture", [] {} },
+        { "a control repainted", [&] { repaint(left, Qt::yellow); } },
+        { "another control repainted", [&] { repaint(right, Qt::cyan); } },
+        { "a dialog shown over both", [&] {
+             dialog.move(m_window.mapToGlobal(QPoint(100, 80)));
+             dialog.show();
+             testing::wait_until([&] { return inside->paints > 0; });
+         } },
+        { "a control under the dialog repainted", [&] { repaint(left, Qt::magenta); } },
+        { "the dialog's control repainted", [&] { repaint(inside, Qt::red); } },
+        { "the dialog moved", [&] {
+             const int before = inside->paints;
+             dialog.move(m_window.mapToGlobal(QPoint(300, 250)));
+             testing::wait_until([&] { return inside->paints > before; }, 1000);
+         } },
+        { "the dialog closed", [&] {
+             const int before = m_window.paints;
+             dialog.hide();
+             testing::wait_until([&] { return m_window.paints > before; }, 1000);
+         } },
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const QImage shown = QImage::fromData(ask(source), "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage screen = ui::take_screenshot(&m_window, ui::ScreenshotSource::ReadBack);
+        EXPECT_TRUE(shown == screen) << step.what;
+    }
 }
 
 TEST_F(ScreenSourceTest, AClosedSourceHandsOutNothing)
