@@ -25,6 +25,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <utility>
 
 namespace halcyr::shell {
 
@@ -82,6 +83,9 @@ MainWindow::MainWindow(ShellContext& context)
     });
     connect(&m_timer_100, &QTimer::timeout, this, [this] {
         m_timers.tick_100ms();
+        // What the decodes since the last tick changed, painted with the
+        // picture's next frame: one paint, not one per decode and frame.
+        repaint_views(std::exchange(m_views_to_repaint, {}));
         run_deferred_commands();
     });
 }
@@ -156,21 +160,30 @@ void MainWindow::create_windows()
     m_extended_setup_select->set_button_action(setup::setup_button::set_time_date, [this] { open_time_date(); });
     connect_data_screens();
     auto view = [this](PanelWindowId id) { return static_cast<ui::ViewWindow*>(panel_window(id)); };
+    // Each view is told what it is drawn from: a tick or a decode that
+    // changes none of it leaves the view alone.
     view(PanelWindowId::RightStatusBar)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_status_bar(canvas, image, { image.metric_units(), m_timers.blink_on() });
-        m_status_bar_drawn.emplace(image.bytes(), m_timers.blink_on());
+    });
+    view(PanelWindowId::RightStatusBar)->set_inputs([this] {
+        return ui::ViewInputs().add(m_context.link_state.live_image().bytes()).add(m_timers.blink_on());
     });
     view(PanelWindowId::ButtonBar)->set_painter([](gfx::Canvas& canvas) { status::paint_button_bar(canvas); });
     view(PanelWindowId::DryerPic)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         m_system_picture.paint(canvas, image, { image.metric_units() });
-        m_picture_drawn = status::system_picture_key(image, m_system_picture.animation(), { image.metric_units() });
+    });
+    view(PanelWindowId::DryerPic)->set_inputs([this] {
+        const link::StatusImage image = m_context.link_state.live_image();
+        const status::SystemPictureKey key = status::system_picture_key(image, m_system_picture.animation(), { image.metric_units() });
+        return ui::ViewInputs().add(key.image).add(key.frames).add(key.metric_units);
     });
     view(PanelWindowId::CustomView)->set_painter([this](gfx::Canvas& canvas) {
         link::StatusImage image = m_context.link_state.live_image();
         status::paint_plenums_view(canvas, image, { image.metric_units() });
     });
+    view(PanelWindowId::CustomView)->set_inputs([this] { return ui::ViewInputs().add(m_context.link_state.live_image().bytes()); });
 
     // The menu buttons sit on the button bar.
     for (ui::BitmapButton* b : m_menu_buttons)
@@ -366,7 +379,7 @@ void MainWindow::open_moisture_setpoint()
 
 void MainWindow::take_decode(const link::DecodeResult& result)
 {
-    repaint_views(result.repaint);
+    m_views_to_repaint.add(result.repaint);
     if (result.update_batch_buttons)
         m_batch_drying->update_buttons();
     if (result.relayout)
@@ -428,13 +441,7 @@ void MainWindow::paintEvent(QPaintEvent*)
 
 void MainWindow::signal_poll() { m_context.link.signal_poll(); }
 
-void MainWindow::repaint_status_bar()
-{
-    if (m_status_bar_drawn && m_status_bar_drawn->first == m_context.link_state.live_image().bytes()
-        && m_status_bar_drawn->second == m_timers.blink_on())
-        return;
-    panel_window(PanelWindowId::RightStatusBar)->repaint_client();
-}
+void MainWindow::repaint_status_bar() { panel_window(PanelWindowId::RightStatusBar)->repaint_client(); }
 
 void MainWindow::repaint_warning_window() { m_warning_window->repaint_warning(); }
 
@@ -463,9 +470,7 @@ void MainWindow::animate_system_picture()
 {
     const link::StatusImage image = m_context.link_state.live_image();
     m_system_picture.step(image);
-    // A stopped dryer, or one behind the warning window, keeps its picture.
-    if (m_picture_drawn && *m_picture_drawn == status::system_picture_key(image, m_system_picture.animation(), { image.metric_units() }))
-        return;
+    // A stopped dryer keeps its picture: the window finds its inputs unchanged.
     panel_window(PanelWindowId::DryerPic)->repaint_client();
 }
 

@@ -206,10 +206,8 @@ private:
     QTimer m_timer_100;
     // The animation frames and warning latch of DRYER_PIC_WINDOW.
     status::SystemPicture m_system_picture;
-    // What the picture and the status bar were last drawn from: a tick that
-    // changes neither asks for no repaint (their views would draw the same).
-    std::optional<status::SystemPictureKey> m_picture_drawn;
-    std::optional<std::pair<link::ImageBytes, bool>> m_status_bar_drawn;
+    // The views the decodes changed, repainted at the next 100 ms tick.
+    link::ViewSet m_views_to_repaint;
     // The setup screens open now, for the decoder's repaints and the timers.
     setup::SetupSession m_setup_session;
     bool m_defaults_prompt_open = false;

@@ -213,11 +213,21 @@ QRegion DisplayList::record(const View& view)
     for (std::size_t i = 0; i < new_calls.size(); ++i) {
         const bool same = i < old_calls.size() && old_calls[i] == new_calls[i];
         bounds.push_back(same ? m_bounds[i] : call_bounds(new_calls[i]));
-        if (!same) {
-            changed += bounds.back();
-            if (i < old_calls.size())
-                changed += m_bounds[i];
+        if (same)
+            continue;
+        if (i < old_calls.size()) {
+            // A sprite's next frame in its place: only where the frames differ.
+            const auto* before = std::get_if<Recording::Bitmap>(&old_calls[i]);
+            const auto* after = std::get_if<Recording::Bitmap>(&new_calls[i]);
+            if (before && after && before->at == after->at) {
+                if (const std::optional<QRect> differ = gfx::bitmap_difference(before->id, after->id)) {
+                    changed += differ->translated(after->at.x, after->at.y);
+                    continue;
+                }
+            }
+            changed += m_bounds[i];
         }
+        changed += bounds.back();
     }
     for (std::size_t i = new_calls.size(); i < old_calls.size(); ++i)
         changed += m_bounds[i];
@@ -241,6 +251,7 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     for (const QRect& rect : region) {
         if (region.rectCount() > 1)
             painter.setClipRect(rect);
+        canvas.set_region(rect);
         reaching.clear();
         for (std::size_t i = 0; i < calls.size(); ++i)
             if (rect.intersects(m_bounds[i]))

@@ -141,8 +141,9 @@ bool ink_on_edge(const QImage& image, bool left, bool top)
 // coverage blends the same way either way. Qt rounds a text's position to
 // 1/64 pixel away from zero, so the rasterised outline depends on where the
 // text lies: the picture is drawn in the coordinates it would have been
-// drawn in (an image from their origin), then cut to `ink`, where the
-// glyphs are expected, with a margin widened until no ink touches its edge.
+// drawn in, cut to `ink`, where the glyphs are expected, with a margin
+// widened until no ink touches its edge. Only the cut is rasterised: moved
+// by whole pixels, the outline's points stay positive and round alike.
 void draw_picture(TextLayout& layout, const TextKey& key, const QRect& ink)
 {
     const QRect rect(key.at, QSize(key.width, key.height));
@@ -152,20 +153,19 @@ void draw_picture(TextLayout& layout, const TextKey& key, const QRect& ink)
         const QRect kept = area & QRect(0, 0, area.right() + 1, area.bottom() + 1);
         if (kept.isEmpty())
             return;
-        const QSize size = (QSizeF(kept.right() + 1, kept.bottom() + 1) * key.pixel_ratio).toSize();
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(key.pixel_ratio);
-        image.fill(Qt::transparent);
+        const QRect device_kept((QPointF(kept.topLeft()) * key.pixel_ratio).toPoint(), (QSizeF(kept.size()) * key.pixel_ratio).toSize());
+        QImage picture(device_kept.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
         {
-            QPainter p(&image);
+            QPainter p(&picture);
+            p.translate(-device_kept.topLeft());
+            p.scale(key.pixel_ratio, key.pixel_ratio);
             p.setFont(layout.font);
             // In white every pixel's channels are its coverage: kept as the
             // coverage alone, a quarter of the bytes, for any colour.
             p.setPen(Qt::white);
             p.drawText(rect, layout.flags, layout.text);
         }
-        const QRect device_kept((QPointF(kept.topLeft()) * key.pixel_ratio).toPoint(), (QSizeF(kept.size()) * key.pixel_ratio).toSize());
-        QImage picture = image.copy(device_kept);
         picture.setDevicePixelRatio(key.pixel_ratio);
         // An edge at the origin is the edge of what was drawn, not of the ink.
         const bool open_left = kept.left() > 0, open_top = kept.top() > 0;
@@ -291,25 +291,27 @@ TextCache& text_cache()
 
 // A picture's coverage in a colour, premultiplied as Qt's raster engine
 // blends an opaque pen over a transparent pixel (its BYTE_MUL), so that
-// the copy gives the pixels the text drawn in that colour would. The image
+// the copy gives the pixels the text drawn in that colour would. Only
+// `part` of the picture is coloured, the part a paint reaches. The image
 // shares one buffer with the next call's.
-QImage in_colour(const QImage& coverage, Color color)
+QImage in_colour(const QImage& coverage, const QRect& part, Color color)
 {
     static QImage s_buffer;
-    const int w = coverage.width();
-    const int h = coverage.height();
+    const int w = part.width();
+    const int h = part.height();
     if (s_buffer.width() < w || s_buffer.height() < h)
         s_buffer = QImage(std::max(w, s_buffer.width()), std::max(h, s_buffer.height()), QImage::Format_ARGB32_Premultiplied);
+    // No coverage gives 0 in every channel: the loop needs no branch.
     auto mul = [](std::uint32_t v, std::uint32_t a) {
         const std::uint32_t t = v * a;
         return (t + (t >> 8) + 0x80) >> 8;
     };
     for (int y = 0; y < h; ++y) {
-        const uchar* in = coverage.constScanLine(y);
+        const uchar* in = coverage.constScanLine(part.top() + y) + part.left();
         auto* out = reinterpret_cast<QRgb*>(s_buffer.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const std::uint32_t a = in[x];
-            out[x] = a == 0 ? 0 : qRgba(static_cast<int>(mul(color.r, a)), static_cast<int>(mul(color.g, a)), static_cast<int>(mul(color.b, a)), static_cast<int>(a));
+            out[x] = a << 24 | mul(color.r, a) << 16 | mul(color.g, a) << 8 | mul(color.b, a);
         }
     }
     QImage view(s_buffer.constBits(), w, h, s_buffer.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
@@ -424,6 +426,37 @@ QRect bitmap_bounds(int bitmap_id, Point at)
     return QRect(QPoint(at.x, at.y), resources::BitmapStore::instance().pixmap(bitmap_id).size());
 }
 
+std::optional<QRect> bitmap_difference(int first_id, int second_id)
+{
+    static QHash<QPair<int, int>, std::optional<QRect>> s_known;
+    const QPair<int, int> key(std::min(first_id, second_id), std::max(first_id, second_id));
+    if (auto it = s_known.constFind(key); it != s_known.constEnd())
+        return *it;
+    auto& store = resources::BitmapStore::instance();
+    const QImage a = store.pixmap(first_id).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = store.pixmap(second_id).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::optional<QRect> difference;
+    if (a.size() == b.size()) {
+        QRect found;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            int left = -1, right = -1;
+            for (int x = 0; x < a.width(); ++x)
+                if (pa[x] != pb[x]) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                }
+            if (left >= 0)
+                found |= QRect(left, y, right - left + 1, 1);
+        }
+        difference = found;
+    }
+    s_known.insert(key, difference);
+    return difference;
+}
+
 QRect text_bounds(Rect r, std::string_view text, const TextStyle& style)
 {
     return text_cache().get(text, style, r.width(), r.height(), QPoint(r.left, r.top), 1.0).bounds.translated(r.left, r.top);
@@ -513,7 +546,12 @@ void PainterCanvas::draw_text(Rect r, std::string_view text, const TextStyle& st
     if (layout.bounds.isEmpty() || outside(layout.bounds.translated(r.left, r.top)))
         return;
     if (plain && !layout.picture.isNull()) {
-        m_painter.drawImage(QPoint(r.left, r.top) + layout.picture_at, in_colour(layout.picture, style.color));
+        const QPoint at = QPoint(r.left, r.top) + layout.picture_at;
+        QRect part(QPoint(0, 0), layout.picture.size());
+        if (m_region && layout.picture.devicePixelRatio() == 1.0)
+            part &= m_region->boundingRect().translated(-at);
+        if (!part.isEmpty())
+            m_painter.drawImage(at + part.topLeft(), in_colour(layout.picture, part, style.color));
         return;
     }
     m_painter.setFont(layout.font);

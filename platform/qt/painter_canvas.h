@@ -37,6 +37,8 @@ public:
     // its position away from zero), so a window whose texts were drawn in
     // its client area's own coordinates keeps them.
     void set_text_origin(QPoint origin) { m_text_origin = origin; }
+    // Calls outside `region` are left out from here on.
+    void set_region(const QRegion& region) { m_region = region; }
 
 private:
     bool outside(const QRect& bounds) const { return m_region && !m_region->intersects(bounds); }
@@ -64,6 +66,10 @@ QRect fill_bounds(Rect rect);
 QRect line_bounds(Point from, Point to, int width);
 QRect polyline_bounds(std::span<const Point> points, int width);
 QRect bitmap_bounds(int bitmap_id, Point at);
+// Where two bitmaps of one size differ, in their own coordinates (empty
+// where they are alike); nullopt for bitmaps of different sizes. One
+// sprite's frames differ in a part of it: only that part needs painting.
+std::optional<QRect> bitmap_difference(int first_id, int second_id);
 QRect text_bounds(Rect rect, std::string_view text, const TextStyle& style);
 
 // How many texts the layout cache holds and the bytes of the pictures of

@@ -84,17 +84,70 @@ void PanelWindow::paint_client(gfx::Canvas&) { }
 
 void PanelWindow::repaint_client()
 {
-    // A hidden window's view runs when the window shows again.
+    // A hidden window's view runs when the window shows again, one that
+    // other windows cover when a paint reaches it: Qt repaints what they
+    // uncover. Of a partly covered one only what shows is painted.
     if (!m_client->isVisible()) {
         m_stale = true;
         return;
     }
-    if (const QRegion changed = run_view(); !changed.isEmpty())
+    std::optional<ViewInputs> inputs;
+    if (m_inputs) {
+        inputs = m_inputs();
+        if (!m_stale && inputs == m_drawn_inputs)
+            return;
+    }
+    if (!overlapped()) {
+        if (const QRegion changed = run_view(std::move(inputs)); !changed.isEmpty())
+            m_client->update(changed);
+        return;
+    }
+    // Qt's reckoning of what shows is dearer than the check above.
+    const QRegion shown = m_client->visibleRegion();
+    if (shown.isEmpty()) {
+        m_stale = true;
+        return;
+    }
+    if (const QRegion changed = run_view(std::move(inputs)) & shown; !changed.isEmpty())
         m_client->update(changed);
 }
 
-QRegion PanelWindow::run_view()
+void PanelWindow::set_inputs(std::function<ViewInputs()> inputs)
 {
+    m_inputs = std::move(inputs);
+    m_drawn_inputs.reset();
+}
+
+bool PanelWindow::overlapped() const
+{
+    // Siblings later in the list lie above.
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return false;
+    const QObjectList& siblings = parent->children();
+    const QRect area = geometry();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        const QObject* o = siblings[i];
+        if (o->isWidgetType()) {
+            const auto* w = static_cast<const QWidget*>(o);
+            if (!w->isWindow() && w->isVisible() && w->geometry().intersects(area))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList PanelWindow::drawn_texts()
+{
+    if (m_stale && m_client->isVisible())
+        m_client->update(run_view());
+    return m_display.texts();
+}
+
+QRegion PanelWindow::run_view(std::optional<ViewInputs> inputs)
+{
+    if (m_inputs)
+        m_drawn_inputs = inputs ? std::move(inputs) : m_inputs();
     const QRect area(QPoint(0, 0), m_client->size());
     QRegion changed = m_display.record([this, &area](gfx::Canvas& canvas) {
         canvas.fill_rect({ 0, 0, area.width(), area.height() }, m_shape.background);

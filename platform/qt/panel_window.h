@@ -7,6 +7,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
 namespace halcyr::ui {
 
 struct PanelWindowShape {
@@ -18,6 +24,26 @@ struct PanelWindowShape {
     bool client_edge = true; // the sunken edge; a plain area inside another window has none
 };
 
+// Everything a view is drawn from, as bytes: two runs from equal inputs
+// draw the same.
+class ViewInputs {
+public:
+    ViewInputs& add(std::span<const std::uint8_t> bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    ViewInputs& add(std::uint8_t byte)
+    {
+        m_bytes.push_back(byte);
+        return *this;
+    }
+    bool operator==(const ViewInputs&) const = default;
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
 // A window of the panel's layout: a plain rectangle with a sunken edge or a
 // captioned window, whose client area is a view drawn through the Canvas.
 // Qt's backing store is the one off-screen buffer: what a repaint changes
@@ -26,8 +52,10 @@ struct PanelWindowShape {
 // A repaint runs the view again at once into a display list and paints,
 // with the next paint, only the pixels whose drawing changed; a view that
 // draws what it drew before costs its own run and nothing more. A hidden
-// window's view does not run until the window shows again. Controls of the
-// window are children of client().
+// window's view, or that of one other windows cover, does not run until
+// the window shows again. A window told its view's inputs skips the run
+// while they stay as they were at the last one. Controls of the window are
+// children of client().
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
@@ -45,14 +73,20 @@ public:
     const PanelWindowShape& shape() const { return m_shape; }
 
     // The texts drawn at the last run of the view, in drawing order: what
-    // the operator reads, for tests and the automation socket.
-    QStringList drawn_texts() const { return m_display.texts(); }
+    // the operator reads, for tests and the automation socket. A window on
+    // the screen runs its view first if other windows covered it.
+    QStringList drawn_texts();
 
     // Runs the view again and repaints what it draws differently. A
     // rectangle is where the caller expects the change; the comparison
     // finds it anyway, so both forms do the same.
     void repaint_client();
     void repaint_client(const QRect&) { repaint_client(); }
+
+    // What the view is drawn from, read before each repaint: while it is
+    // what the last run was drawn from, a repaint leaves the view alone. It
+    // must take in all the view reads, or the window goes stale.
+    void set_inputs(std::function<ViewInputs()> inputs);
 
 protected:
     // Draws the client area; the canvas has been filled with the background.
@@ -63,8 +97,11 @@ private:
     class ClientArea;
     friend class ClientArea;
 
-    // Runs the view now; gives the region of the client area that changed.
-    QRegion run_view();
+    // Whether a sibling window above this one lies over part of it.
+    bool overlapped() const;
+    // Runs the view now, drawn from `inputs` when they were read already;
+    // gives the region of the client area that changed.
+    QRegion run_view(std::optional<ViewInputs> inputs = std::nullopt);
     void paint_client_area(QPainter& painter, const QRegion& region);
 
     PanelWindowShape m_shape;
@@ -73,6 +110,8 @@ private:
     DisplayList m_display;
     // The display list may not show the state any more (hidden, resized).
     bool m_stale = true;
+    std::function<ViewInputs()> m_inputs;
+    std::optional<ViewInputs> m_drawn_inputs;
 };
 
 }

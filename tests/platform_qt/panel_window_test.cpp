@@ -172,8 +172,13 @@ TEST_F(PanelWindowTest, ARepaintThatDrawsTheSameAsBeforePaintsNothing)
     moved.frame = 1;
     show_scene(moved);
     EXPECT_EQ(watch.paints, paints + 1);
-    // The sprite's place, not the window.
-    EXPECT_EQ(watch.painted.boundingRect(), QRect(48, 100, 83, 85));
+    // Within the sprite's place, not the window, and only where its frames
+    // differ: the blades turn, the housing stays.
+    const QRect sprite(48, 100, 83, 85);
+    const QRect painted = watch.painted.boundingRect();
+    EXPECT_TRUE(sprite.contains(painted)) << "painted outside the sprite";
+    EXPECT_LT(painted.width() * painted.height(), sprite.width() * sprite.height());
+    expect_screen_matches("next frame");
 }
 
 TEST_F(PanelWindowTest, AHiddenWindowShowsItsStateWhenShownAgain)
@@ -190,6 +195,98 @@ TEST_F(PanelWindowTest, AHiddenWindowShowsItsStateWhenShownAgain)
     QCoreApplication::processEvents();
     expect_screen_matches("shown again");
     EXPECT_EQ(window->drawn_texts(), (QStringList { "61\u00B0F", "ALARM", "MANUAL" }));
+}
+
+}
+}
+
+namespace halcyr::ui {
+namespace {
+
+TEST_F(PanelWindowTest, AViewToldItsInputsRunsOnlyWhenTheyChange)
+{
+    // The inputs leave out the blink on purpose: a change of it alone goes
+    // unseen, which shows the run was skipped.
+    int runs = 0;
+    window->set_painter([&](gfx::Canvas& c) {
+        ++runs;
+        paint_scene(c, scene);
+    });
+    window->set_inputs([&] {
+        ViewInputs inputs;
+        inputs.add(static_cast<std::uint8_t>(scene.frame)).add(static_cast<std::uint8_t>(scene.flow));
+        for (const std::string& line : scene.lines)
+            inputs.add(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())).add(0);
+        return inputs;
+    });
+    show_scene(scene);
+    const int after_first = runs;
+    const int paints = watch.paints;
+
+    show_scene(scene);
+    Scene unseen = scene;
+    unseen.blink_on = false;
+    show_scene(unseen);
+    EXPECT_EQ(runs, after_first) << "the same inputs run the view again";
+    EXPECT_EQ(watch.paints, paints);
+    EXPECT_TRUE(window->drawn_texts().contains(QStringLiteral("ALARM")));
+
+    // Every input the key holds brings the new state to the screen.
+    Scene moved = unseen;
+    moved.frame = 1;
+    show_scene(moved);
+    EXPECT_EQ(runs, after_first + 1);
+    expect_screen_matches("frame moved");
+    Scene listed = moved;
+    listed.lines = { "VARIABLE", "MED 41.5" };
+    show_scene(listed);
+    EXPECT_EQ(window->drawn_texts().back(), QStringLiteral("MED 41.5"));
+    expect_screen_matches("line changed");
+}
+
+TEST_F(PanelWindowTest, AWindowCoveredByAnotherShowsItsStateWhenUncovered)
+{
+    int runs = 0;
+    window->set_painter([&](gfx::Canvas& c) {
+        ++runs;
+        paint_scene(c, scene);
+    });
+    // An opaque sibling above the whole window, as the warning window lies
+    // over the picture.
+    QWidget cover(m_main.get());
+    cover.setAttribute(Qt::WA_OpaquePaintEvent);
+    cover.setGeometry(kGeometry.adjusted(-5, -5, 5, 5));
+    cover.show();
+    cover.raise();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    const int runs_before = runs;
+    Scene changed = scene;
+    changed.frame = 2;
+    changed.figure = "61\u00B0F";
+    show_scene(changed);
+    EXPECT_EQ(runs, runs_before) << "a covered window's view waits";
+
+    cover.hide();
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return watch.painted.boundingRect().contains(QRect(48, 100, 83, 85)); }));
+    QCoreApplication::processEvents();
+    expect_screen_matches("uncovered");
+    EXPECT_TRUE(window->drawn_texts().contains(QStringLiteral("61\u00B0F")));
+}
+
+TEST_F(PanelWindowTest, ACoveredWindowTellsTheTextsOfTheStateAsItIsNow)
+{
+    QWidget cover(m_main.get());
+    cover.setAttribute(Qt::WA_OpaquePaintEvent);
+    cover.setGeometry(kGeometry);
+    cover.show();
+    cover.raise();
+    QCoreApplication::processEvents();
+    Scene changed = scene;
+    changed.lines = { "MANUAL" };
+    show_scene(changed);
+    EXPECT_EQ(window->drawn_texts(), (QStringList { "178\u00B0F", "ALARM", "MANUAL" }));
 }
 
 }

@@ -22,6 +22,16 @@ WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
     m_help_button->setText(QStringLiteral("WARNING_HELP"));
     m_help_button->setGeometry(kHelpButtonRect);
     connect(m_help_button, &QAbstractButton::clicked, this, &WarningWindow::open_help_for_current_warning);
+    // The band's 300 ms repaint finds nothing new while the link is up.
+    set_inputs([this] {
+        const warnings::LinkLostBar& bar = m_context.flags.link_lost_bar();
+        return ui::ViewInputs()
+            .add(m_context.link.live_image().bytes())
+            .add(m_context.link.link_is_up())
+            .add(static_cast<std::uint8_t>(bar.position))
+            .add(bar.moving_right)
+            .add(m_context.flags.blink_on());
+    });
 }
 
 void WarningWindow::paint_client(gfx::Canvas& canvas)
