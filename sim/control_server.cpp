@@ -1,5 +1,7 @@
 #include "sim/control_server.h"
 
+#include "platform/unix_socket.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,37 +13,13 @@
 
 namespace halcyr::sim {
 
-namespace {
-
-bool make_address(const std::string& path, sockaddr_un& addr, std::string* error)
-{
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) {
-        *error = path + ": socket path too long";
-        return false;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-bool someone_listens(const sockaddr_un& addr)
-{
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return live;
-}
-
-}
-
 std::unique_ptr<ControlServer> ControlServer::open(const std::string& path, std::string* error)
 {
     sockaddr_un addr;
-    if (!make_address(path, addr, error))
+    if (!platform::unix_socket_address(path, addr)) {
+        *error = path.empty() ? std::string("no control socket path given") : path + ": socket path too long";
         return nullptr;
+    }
 
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
@@ -49,7 +27,7 @@ std::unique_ptr<ControlServer> ControlServer::open(const std::string& path, std:
             *error = path + " exists and is not a socket; not replacing it";
             return nullptr;
         }
-        if (someone_listens(addr)) {
+        if (platform::someone_listens(addr)) {
             *error = path + ": another program is listening on it";
             return nullptr;
         }
@@ -57,26 +35,12 @@ std::unique_ptr<ControlServer> ControlServer::open(const std::string& path, std:
     }
 
     std::unique_ptr<ControlServer> server(new ControlServer());
-    server->m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    server->m_listen = platform::listen_privately(addr);
     if (server->m_listen < 0) {
-        *error = std::string("cannot create a socket: ") + std::strerror(errno);
-        return nullptr;
-    }
-    // Created with no rights for others from the first moment, not chmod-ed
-    // afterwards.
-    mode_t old_mask = ::umask(0177);
-    int bound = ::bind(server->m_listen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    int bind_errno = errno;
-    ::umask(old_mask);
-    if (bound != 0) {
-        *error = path + ": cannot bind: " + std::strerror(bind_errno);
-        return nullptr;
-    }
-    server->m_path = path;
-    if (::chmod(path.c_str(), 0600) != 0 || ::listen(server->m_listen, 16) != 0) {
         *error = path + ": cannot listen: " + std::strerror(errno);
         return nullptr;
     }
+    server->m_path = path;
     return server;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/local_socket.h"
 
+#include "platform/unix_socket.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -22,16 +24,12 @@ QString system_error(int error) { return QString::fromLocal8Bit(std::strerror(er
 bool socket_address(const QString& path, sockaddr_un& address, QString* error)
 {
     const QByteArray native = QFile::encodeName(path);
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (native.isEmpty() || native.contains('\0') || static_cast<size_t>(native.size()) >= sizeof address.sun_path) {
-        if (error)
-            *error = native.isEmpty() ? QStringLiteral("no socket path given")
-                                      : QStringLiteral("the socket path %1 is too long (at most %2 bytes)").arg(path).arg(sizeof address.sun_path - 1);
-        return false;
-    }
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    return true;
+    if (platform::unix_socket_address(native.toStdString(), address))
+        return true;
+    if (error)
+        *error = native.isEmpty() ? QStringLiteral("no socket path given")
+                                  : QStringLiteral("the socket path %1 is too long (at most %2 bytes)").arg(path).arg(sizeof address.sun_path - 1);
+    return false;
 }
 
 }
@@ -42,26 +40,14 @@ ListeningSocket listen_on_socket_file(const QString& path, QString* error)
     sockaddr_un address;
     if (!socket_address(path, address, error))
         return socket;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        if (error)
-            *error = QStringLiteral("cannot make a socket: %1").arg(system_error(errno));
-        return socket;
-    }
-    // bind() makes the file through the umask, so with 0177 it is born 0600
-    // and nobody else can connect in between. The umask is the process's:
-    // a file another thread makes in this instant comes out more private
-    // than meant, never less.
-    const mode_t old_mask = ::umask(0177);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int bind_error = errno;
-    ::umask(old_mask);
+    const int fd = platform::listen_privately(address);
     struct stat st {};
-    if (bound != 0 || ::listen(fd, 16) != 0 || ::stat(address.sun_path, &st) != 0) {
-        const int failure = bound != 0 ? bind_error : errno;
-        if (bound == 0)
+    if (fd < 0 || ::stat(address.sun_path, &st) != 0) {
+        const int failure = errno;
+        if (fd >= 0) {
             ::unlink(address.sun_path);
-        ::close(fd);
+            ::close(fd);
+        }
         if (error)
             *error = QStringLiteral("cannot listen on %1: %2").arg(path, system_error(failure));
         return socket;
@@ -87,16 +73,7 @@ void close_socket_file(ListeningSocket& socket, const QString& path)
 bool someone_listens(const QString& path)
 {
     sockaddr_un address;
-    if (!socket_address(path, address, nullptr))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int error = errno;
-    ::close(fd);
-    // A full backlog (EAGAIN) is a live listener too.
-    return rc == 0 || (error != ECONNREFUSED && error != ENOENT);
+    return socket_address(path, address, nullptr) && platform::someone_listens(address);
 }
 
 bool send_to_socket_file(const QString& path, const QByteArray& bytes, int timeout_ms)
