@@ -161,6 +161,9 @@ FileResult with_store(const fs::path& file, const platform::Clock& clock, const 
 
 FileResult HistoryStore::create()
 {
+    std::error_code ec;
+    if (fs::exists(m_file, ec))
+        return FileResult::done();
     return with_store(m_file, m_clock, m_log, [](Connection&) { return DbError {}; });
 }
 

@@ -274,6 +274,9 @@ TEST_F(History, AFileThatIsNoHistoryIsKeptAsideAndANewHistoryStarts)
         c.make(db_file());
         const std::string original = read_file(db_file());
         m_logged.clear();
+        ASSERT_TRUE(m_store.create().ok);
+        EXPECT_EQ(read_file(db_file()), original) << "a start leaves a file there to its first use";
+        EXPECT_TRUE(m_logged.empty());
 
         record_at({ 2007, 3, 5, 15, 7, 42 }, 14, 5);
 
