@@ -9,6 +9,9 @@
 //   panel_screens compare DIR_A DIR_B
 //       compares the shots state by state
 //
+// With PANEL_SCREENS_STATES set (names separated by commas, e.g.
+// "kv-series,timers") both take only those states.
+//
 // scripts/compare-screens.sh runs both for two build trees. The model is
 // frozen and every byte of the status image held, the dryer's animations
 // still (no flame, no grain moving); what still blinks is shot several
@@ -64,6 +67,16 @@ const std::vector<State>& states()
         { "view-selection", {}, { "click 0x8804" } },
     };
     return s;
+}
+
+// Whether PANEL_SCREENS_STATES, when set, names the state.
+bool selected(const State& state)
+{
+    const char* names = std::getenv("PANEL_SCREENS_STATES");
+    if (!names || !*names)
+        return true;
+    const std::string list = std::string(",") + names + ",";
+    return list.find(std::string(",") + state.name + ",") != std::string::npos;
 }
 
 void pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
@@ -133,6 +146,8 @@ int shoot(const std::string& program, const std::string& out_dir, const std::str
     QDir().mkpath(QString::fromStdString(out_dir));
     int failures = 0;
     for (const State& state : states()) {
+        if (!selected(state))
+            continue;
         SimProcess sim;
         TempFolder temp("panel-screens");
         auto fail = [&](const std::string& why) {
@@ -221,6 +236,8 @@ int compare(const QString& dir_a, const QString& dir_b)
 {
     int differ = 0;
     for (const State& state : states()) {
+        if (!selected(state))
+            continue;
         const std::vector<QImage> a = shots_of(dir_a, state.name);
         const std::vector<QImage> b = shots_of(dir_b, state.name);
         if (a.empty() || b.empty()) {

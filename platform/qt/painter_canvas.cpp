@@ -144,6 +144,11 @@ bool ink_on_edge(const QImage& image, bool left, bool top)
 // drawn in, cut to `ink`, where the glyphs are expected, with a margin
 // widened until no ink touches its edge. Only the cut is rasterised: moved
 // by whole pixels, the outline's points stay positive and round alike.
+// drawText itself gives such a text in one of a few variants: Qt leaves
+// FreeType's glyph offset set from the last glyph it rasterised in the same
+// face at a sub-pixel position, and the outline moves with it (at most
+// about 1/40 pixel). The picture keeps the variant of the moment it was
+// drawn, so a text looks the same every time it comes back.
 void draw_picture(TextLayout& layout, const TextKey& key, const QRect& ink)
 {
     const QRect rect(key.at, QSize(key.width, key.height));

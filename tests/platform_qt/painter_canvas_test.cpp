@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace halcyr::gfx {
 namespace {
@@ -73,6 +75,20 @@ const TextCase kTexts[] = {
 
 constexpr Color kGrounds[] = { colors::black, { 100, 100, 100 }, colors::light_grey, colors::white, colors::teal };
 
+// A ground of a different colour in every pixel near the glyphs' edges, as
+// under a text drawn over a bitmap or a chart: a picture's pixels must
+// blend with each pixel beneath as drawText's do, not only with one colour.
+QImage patterned_ground()
+{
+    QImage image(420, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 37 + y * 3) & 0xFF, (y * 59 + x) & 0xFF, ((x + y) * 11) & 0xFF);
+    }
+    return image;
+}
+
 struct Difference {
     int pixels = 0;
     QPoint first;
@@ -89,13 +105,12 @@ Difference compare(const QImage& a, const QImage& b)
 }
 
 // Every pixel the text changed, as one rectangle.
-QRect inked(const QImage& image, Color ground)
+QRect inked(const QImage& image, const QImage& ground)
 {
     QRect r;
-    const QRgb g = to_qcolor(ground).rgb();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != g)
+            if (image.pixel(x, y) != ground.pixel(x, y))
                 r |= QRect(x, y, 1, 1);
     return r;
 }
@@ -114,29 +129,33 @@ protected:
 
 TEST_F(PainterCanvasTest, TextsHaveThePixelsOfDrawTextOnEveryGround)
 {
+    std::vector<std::pair<std::string, QImage>> grounds;
+    for (Color g : kGrounds)
+        grounds.emplace_back("(" + std::to_string(g.r) + "," + std::to_string(g.g) + "," + std::to_string(g.b) + ")", ground(g));
+    grounds.emplace_back("a patterned ground", patterned_ground());
     for (const TextCase& t : kTexts)
-        for (Color g : kGrounds) {
+        for (const auto& [ground_name, under] : grounds) {
             // Twice, and once moved: the second time comes from what the
             // first kept, the moved one from a layout kept for its size.
             for (int dx : { 0, 0, 7 }) {
                 const Rect rect { t.rect.left + dx, t.rect.top + dx, t.rect.right + dx, t.rect.bottom + dx };
-                QImage expected = ground(g);
+                QImage expected = under.copy();
                 {
                     QPainter p(&expected);
                     draw_text_directly(p, rect, t.text, t.style);
                 }
-                QImage drawn = ground(g);
+                QImage drawn = under.copy();
                 {
                     QPainter p(&drawn);
                     PainterCanvas canvas(p);
                     canvas.draw_text(rect, t.text, t.style);
                 }
                 const Difference d = compare(drawn, expected);
-                EXPECT_EQ(d.pixels, 0) << t.name << " on (" << int(g.r) << "," << int(g.g) << "," << int(g.b) << ") moved " << dx
-                                       << ": first at " << d.first.x() << "," << d.first.y();
+                EXPECT_EQ(d.pixels, 0) << t.name << " on " << ground_name << " moved " << dx << ": first at " << d.first.x() << ","
+                                       << d.first.y();
 
                 // The bounds a repaint relies on hold every pixel drawn.
-                const QRect ink = inked(drawn, g);
+                const QRect ink = inked(drawn, under);
                 const QRect bounds = text_bounds(rect, t.text, t.style);
                 EXPECT_TRUE(ink.isEmpty() || bounds.contains(ink)) << t.name << ": ink outside the bounds";
             }
@@ -174,7 +193,7 @@ TEST_F(PainterCanvasTest, CallsOutsideThePaintedRegionAreLeftOut)
         canvas.fill_rect({ 0, 0, 10, 10 }, colors::red);
     }
     // Without a clip, only what reaches the region shows.
-    EXPECT_EQ(inked(drawn, colors::black), QRect(0, 0, 10, 10));
+    EXPECT_EQ(inked(drawn, ground(colors::black)), QRect(0, 0, 10, 10));
 }
 
 TEST_F(PainterCanvasTest, TheLayoutCacheStaysWithinItsBounds)
