@@ -36,5 +36,6 @@ int main(int argc, char** argv)
         std::remove(file);
         return 1;
     }
+    sqlite3_shutdown();
     return 0;
 }
