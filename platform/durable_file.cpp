@@ -104,7 +104,11 @@ bool FileReplacement::write(std::string_view bytes)
     return m_buffer.size() < kBufferSize || flush();
 }
 
-FileResult FileReplacement::commit()
+FileResult FileReplacement::commit() { return finish(true); }
+
+FileResult FileReplacement::commit_new() { return finish(false); }
+
+FileResult FileReplacement::finish(bool replace)
 {
     if (m_error.empty() && flush()) {
         if (::fsync(m_fd) != 0)
@@ -114,8 +118,14 @@ FileResult FileReplacement::commit()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (m_error.empty() && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        m_error = errno_text("cannot replace", m_target);
+    if (m_error.empty()) {
+        // A second name for the new file fails where a file is already,
+        // where a rename would replace it.
+        if (replace ? ::rename(m_temp.c_str(), m_target.c_str()) != 0 : ::link(m_temp.c_str(), m_target.c_str()) != 0)
+            m_error = !replace && errno == EEXIST ? m_target.string() + " exists already" : errno_text(replace ? "cannot replace" : "cannot create", m_target);
+        else if (!replace)
+            ::unlink(m_temp.c_str());
+    }
     if (!m_error.empty()) {
         ::unlink(m_temp.c_str());
         return FileResult::failed(m_error);
@@ -130,6 +140,13 @@ FileResult replace_file(const fs::path& target, std::string_view bytes, mode_t m
     FileReplacement out(target, mode);
     out.write(bytes);
     return out.commit();
+}
+
+FileResult write_new_file(const fs::path& target, std::string_view bytes, mode_t mode)
+{
+    FileReplacement out(target, mode);
+    out.write(bytes);
+    return out.commit_new();
 }
 
 CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std::uint64_t record_size)

@@ -42,11 +42,18 @@ public:
     // False once anything has failed; error() says what.
     bool write(std::string_view bytes);
     FileResult commit();
+    // As commit(), for a file that must not be there yet: a file found at
+    // the target (made meanwhile by another) is left as it is, and the
+    // result says "exists already".
+    FileResult commit_new();
 
     const std::string& error() const { return m_error; }
 
 private:
     bool flush();
+    // Writes out and syncs the temporary file, then renames it over the
+    // target or, for a new file, links it there.
+    FileResult finish(bool replace);
 
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
@@ -56,6 +63,8 @@ private:
 };
 
 FileResult replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
+// Makes a file that is not there yet, whole or not at all; never replaces one.
+FileResult write_new_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
 
 // FNV-1a over bytes, continued from `digest`: tells whether a file still
 // holds bytes seen earlier without keeping them.

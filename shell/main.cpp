@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
+#include "platform/qt/font_config_preload.h"
 #include "platform/qt/program_start.h"
 #include "platform/qt/termination_signals.h"
 #include "platform/settings_store.h"
@@ -34,9 +35,12 @@ using namespace halcyr;
 
 int main(int argc, char** argv)
 {
-    // One malloc arena for every thread: the link, journal and font threads
-    // allocate little, and each arena of its own keeps pages resident.
-    ::mallopt(M_ARENA_MAX, 1);
+    // Two malloc arenas: the font configuration is read on a thread of its
+    // own while the application starts, and sharing one arena the two
+    // threads would keep waiting on each other's allocations. The link and
+    // journal threads allocate little and share the second; every arena
+    // more keeps pages resident.
+    ::mallopt(M_ARENA_MAX, 2);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = shell::parse_options(args, error);
@@ -58,6 +62,9 @@ int main(int argc, char** argv)
         return remote_view->set_web_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root));
     }
 
+    // Read while the application and the stores are set up; waited for
+    // before the windows look up their fonts.
+    ui::FontConfigPreload font_config;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
     if (QString signal_error; !ui::end_event_loop_on_termination_signals(&signal_error))
@@ -116,6 +123,9 @@ int main(int argc, char** argv)
         [](const std::filesystem::path& folder) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
         } };
+    font_config.wait();
+    // What the read left free in its arena goes back to the system.
+    ::malloc_trim(0);
     shell::MainWindow window(context);
     listener.attach([&window](const link::DecodeResult& result) { window.take_decode(result); });
     prompts.set_main_window(&window);

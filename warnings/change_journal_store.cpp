@@ -261,6 +261,7 @@ std::string journal_value_text(std::uint16_t parameter_id, std::span<const std::
 
 ChangeJournal::ChangeJournal(fs::path file, const platform::Clock& clock, Log log, std::size_t keep)
     : m_file(std::move(file))
+    , m_closed_mark(m_file.string() + "-closed")
     , m_clock(clock)
     , m_log(std::move(log))
     , m_keep(std::max<std::size_t>(keep, 1))
@@ -285,14 +286,48 @@ FileResult ChangeJournal::end_open_entries()
     });
 }
 
-FileResult ChangeJournal::open_run() { return end_open_entries(); }
+FileResult ChangeJournal::end_run()
+{
+    FileResult r = end_open_entries();
+    if (r.ok) {
+        // Without the mark the next start opens the file: slower, never wrong.
+        const FileResult marked = platform::replace_file(m_closed_mark, {});
+        if (!marked.ok)
+            m_log("change journal: " + marked.error);
+        m_nothing_open = marked.ok;
+    }
+    return r;
+}
 
-FileResult ChangeJournal::close_run() { return end_open_entries(); }
+void ChangeJournal::take_closed_mark_away()
+{
+    std::error_code ec;
+    const bool removed = fs::remove(m_closed_mark, ec);
+    if (ec || (removed && !platform::sync_folder(m_closed_mark.parent_path())))
+        m_log("change journal: cannot remove " + m_closed_mark.string() + (ec ? ": " + ec.message() : std::string())
+            + "; entries left open by a power cut may stay open");
+}
+
+FileResult ChangeJournal::open_run()
+{
+    m_open.fill(0);
+    std::error_code ec;
+    m_nothing_open = !fs::exists(m_file, ec) || fs::exists(m_closed_mark, ec);
+    return m_nothing_open ? FileResult::done() : end_run();
+}
+
+FileResult ChangeJournal::close_run() { return m_nothing_open ? FileResult::done() : end_run(); }
 
 FileResult ChangeJournal::apply(std::span<const link::JournalEvent> events)
 {
     if (events.empty())
         return FileResult::done();
+    // Gone before an entry can be left open, so that a power cut from here
+    // on makes the next start end them.
+    if (m_nothing_open) {
+        take_closed_mark_away();
+        m_nothing_open = false;
+    }
     std::array<std::int64_t, link::kParameterRowCount> open = m_open;
     const FileResult r = sqlite::with_store(m_file, kJournalKind, m_clock, m_log, [&](Connection& db) {
         open = m_open;

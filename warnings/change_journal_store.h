@@ -79,6 +79,12 @@ public:
     // Start and end of a run: makes the file when missing, and entries a
     // run left open (the panel stopped, or lost power, before their echo)
     // end as never confirmed, at this moment.
+    //
+    // A run that has ended every entry leaves a mark beside the file (its
+    // name with "-closed"), taken away before anything is written again. A
+    // start that finds the mark, or no file, knows no entry was left open
+    // and opens nothing, nor does the end of a run that wrote nothing; the
+    // file is made by the first write.
     platform::FileResult open_run();
     platform::FileResult close_run();
 
@@ -93,8 +99,13 @@ public:
 
 private:
     platform::FileResult end_open_entries();
+    platform::FileResult end_run();
+    void take_closed_mark_away();
 
     std::filesystem::path m_file;
+    std::filesystem::path m_closed_mark;
+    // No entry is open, and nothing has been written since that was known.
+    bool m_nothing_open = false;
     const platform::Clock& m_clock;
     Log m_log;
     std::size_t m_keep;

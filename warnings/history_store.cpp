@@ -3,6 +3,8 @@
 #include "common/nodes.h"
 #include "warnings/warning_table.h"
 
+#include "warnings/empty_history.h"
+#include "warnings/history_schema.h"
 #include "warnings/sqlite_store.h"
 
 #include <array>
@@ -23,26 +25,8 @@ using sqlite::Connection;
 using sqlite::DbError;
 using sqlite::Statement;
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE shutdown_history (
-    id INTEGER PRIMARY KEY,
-    warning_text TEXT NOT NULL,
-    node_name TEXT NOT NULL,
-    recorded_at TEXT NOT NULL, -- the panel's local time, 'YYYY-MM-DD HH:MM:SS'
-    node_id INTEGER NOT NULL,
-    warning_id INTEGER NOT NULL
-);
-CREATE INDEX shutdown_history_by_warning ON shutdown_history (warning_text, node_name, recorded_at);
-CREATE INDEX shutdown_history_by_node ON shutdown_history (node_name, warning_text, recorded_at);
-CREATE INDEX shutdown_history_by_time ON shutdown_history (recorded_at, warning_text, node_name);
-PRAGMA application_id = 1212437320;
-PRAGMA user_version = 1;
-)sql";
 
-// The application id marks the file as ours ("HDSH"), so a stranger's
-// database is never taken for the history (or written into).
-const sqlite::StoreKind kHistoryKind { "shutdown history", 0x48445348, 1, kSchema };
-static_assert(0x48445348 == 1212437320);
+const sqlite::StoreKind kHistoryKind { "shutdown history", kHistoryApplicationId, kHistorySchemaVersion, kHistorySchema };
 
 constexpr const char* kSelect = "SELECT warning_text, node_name, recorded_at, node_id, warning_id FROM shutdown_history ORDER BY ";
 
@@ -161,6 +145,16 @@ FileResult with_store(const fs::path& file, const platform::Clock& clock, const 
 
 FileResult HistoryStore::create()
 {
+    std::error_code ec;
+    if (fs::exists(m_file, ec))
+        return FileResult::done();
+    // Laid down from the copy made at build time: a start that then writes
+    // nothing never loads SQLite. Where that fails (a file system without
+    // hard links), SQLite makes it.
+    fs::create_directories(m_file.parent_path(), ec);
+    const std::span<const std::uint8_t> empty = empty_history_file();
+    if (platform::write_new_file(m_file, std::string_view(reinterpret_cast<const char*>(empty.data()), empty.size())).ok || fs::exists(m_file, ec))
+        return FileResult::done();
     return with_store(m_file, m_clock, m_log, [](Connection&) { return DbError {}; });
 }
 

@@ -73,7 +73,9 @@ public:
     // The store at the panel's path under this root.
     HistoryStore(const platform::PanelPaths& paths, const platform::Clock& clock, Log log = {});
 
-    // Start-up: makes the file and its table when missing.
+    // Start-up: makes the file and its table when there is no file. A file
+    // already there is checked (and one that is not a history moved aside)
+    // when it is first used, so that a start does not open it.
     platform::FileResult create();
 
     // The intake's warning, with the text and node name of the warning table

@@ -289,7 +289,11 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
         return false;
     QImage image(rect.size(), QImage::Format_RGB32);
     {
-        QPainter p(&image);
+        // Painted through a second image on the same pixels: an image keeps
+        // the paint engine it was painted with (about 2 KB) as long as it
+        // lives, and this one is kept.
+        QImage pixels(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        QPainter p(&pixels);
         p.translate(-rect.topLeft());
         gfx::PainterCanvas canvas(p);
         canvas.set_text_origin({ 0, 0 });

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace halcyr::warnings {
@@ -29,6 +30,17 @@ constexpr std::size_t kPlenum1 = link::row::plenum_1_setpoint;
 constexpr LocalTime kStart { 2024, 10, 3, 22, 15, 0 };
 
 LocalTime at_seconds(int seconds) { return platform::from_naive_seconds(platform::naive_seconds(kStart) + seconds); }
+
+// A change of plenum 1's setpoint as the link reports it to the journal.
+link::JournalEvent plenum_1_requested(unsigned fahrenheit)
+{
+    link::JournalEvent e;
+    e.kind = link::JournalEventKind::Requested;
+    e.row = static_cast<std::uint8_t>(kPlenum1);
+    e.count = 2;
+    e.value = { static_cast<std::uint8_t>(fahrenheit & 0xFF), static_cast<std::uint8_t>(fahrenheit >> 8) };
+    return e;
+}
 
 class Journal : public ::testing::Test {
 protected:
@@ -223,17 +235,62 @@ TEST_F(Journal, EntriesLeftOpenByTheLastRunEndUnconfirmedAtTheNextStart)
     EXPECT_EQ(list.entries[0].ended_at, at_seconds(63));
 }
 
+TEST_F(Journal, NothingIsMadeBeforeTheFirstChange)
+{
+    ASSERT_TRUE(m_journal.close_run().ok);
+    EXPECT_TRUE(fs::is_empty(m_folder.path()));
+    request_plenum_1(190);
+    EXPECT_EQ(entries().size(), 1u);
+}
+
+TEST_F(Journal, AStartAfterARunThatEndedCleanlyLeavesTheFileUnopened)
+{
+    request_plenum_1(190);
+    ASSERT_TRUE(m_journal.close_run().ok);
+    const fs::path file = m_folder / "ChangeJournalDB";
+    // Opened, a file that is no journal would be moved aside at once.
+    std::ofstream(file, std::ios::trunc) << "a note, not a journal\n";
+
+    ChangeJournal next_run(file, m_clock, [this](const std::string& line) { m_logged.push_back(line); });
+    ASSERT_TRUE(next_run.open_run().ok);
+    ASSERT_TRUE(next_run.close_run().ok);
+    EXPECT_TRUE(m_logged.empty());
+    EXPECT_EQ(testing::read_file(file.string()), "a note, not a journal\n");
+
+    const link::JournalEvent change = plenum_1_requested(190);
+    ASSERT_TRUE(next_run.apply(std::span(&change, 1)).ok);
+    EXPECT_EQ(m_logged.size(), 1u) << "moved aside at the first write";
+    EXPECT_EQ(next_run.newest(10).entries.size(), 1u);
+}
+
+TEST_F(Journal, ChangesOfARunThatStartedWithoutOpeningStillEndAtTheStartAfterAPowerCut)
+{
+    request_plenum_1(190);
+    ASSERT_TRUE(m_journal.close_run().ok);
+    const fs::path file = m_folder / "ChangeJournalDB";
+    {
+        ChangeJournal run(file, m_clock);
+        ASSERT_TRUE(run.open_run().ok);
+        m_clock.advance(5);
+        const link::JournalEvent change = plenum_1_requested(200);
+        ASSERT_TRUE(run.apply(std::span(&change, 1)).ok);
+        // The power goes: no close_run().
+    }
+    m_clock.advance(60);
+    ChangeJournal after(file, m_clock);
+    ASSERT_TRUE(after.open_run().ok);
+    JournalList list = after.newest(10);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].outcome, JournalOutcome::Unconfirmed);
+    EXPECT_EQ(list.entries[0].ended_at, m_clock.local_time());
+}
+
 TEST_F(Journal, KeepsOnlyTheNewestEntries)
 {
     ChangeJournal small(m_folder / "small", m_clock, {}, 5);
     ASSERT_TRUE(small.open_run().ok);
-    std::vector<link::JournalEvent> events;
     for (unsigned v = 0; v < 8; ++v) {
-        link::JournalEvent e;
-        e.kind = link::JournalEventKind::Requested;
-        e.row = static_cast<std::uint8_t>(kPlenum1);
-        e.count = 2;
-        e.value = { static_cast<std::uint8_t>(100 + v), 0 };
+        const link::JournalEvent e = plenum_1_requested(100 + v);
         ASSERT_TRUE(small.apply(std::span(&e, 1)).ok);
     }
     JournalList list = small.newest(100);

@@ -80,6 +80,41 @@ TEST_F(History, AFreshPanelGetsAnEmptyStoreAtItsPanelPath)
     EXPECT_TRUE(list.entries.empty());
 }
 
+// The schema and marks of a database file, as SQLite reads them.
+std::vector<std::string> schema_of(const fs::path& file)
+{
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto collect = [](void* rows, int columns, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < columns; ++i)
+            row += std::string(values[i] ? values[i] : "NULL") + "|";
+        static_cast<std::vector<std::string>*>(rows)->push_back(row);
+        return 0;
+    };
+    for (const char* sql : { "PRAGMA application_id", "PRAGMA user_version", "PRAGMA integrity_check",
+             "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name" })
+        if (sqlite3_exec(db, sql, collect, &out, nullptr) != SQLITE_OK)
+            out.push_back(std::string("failed: ") + sql);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(History, TheHistoryAStartLaysDownIsTheOneSQLiteMakes)
+{
+    ASSERT_TRUE(m_store.create().ok);
+    HistoryStore made_by_sqlite(m_root.path() / "by-sqlite", m_clock);
+    ASSERT_TRUE(made_by_sqlite.clear().ok); // the first operation on a missing file makes it
+    EXPECT_EQ(schema_of(db_file()), schema_of(made_by_sqlite.file()));
+    EXPECT_EQ(schema_of(db_file()).size(), 7u); // three marks, the table and its three indexes
+
+    record_at({ 2007, 3, 5, 10, 5, 0 }, 14, 5);
+    EXPECT_EQ(texts(HistoryOrder::ByTime), std::vector<std::string> { "0E05 10:5" });
+    EXPECT_TRUE(m_logged.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(db_file().parent_path()), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
 TEST_F(History, EachOrderSortsByItsKeysAndKeepsRecordingOrderForTies)
 {
     record_at({ 2007, 3, 5, 10, 5, 0 }, 14, 5);  // 0E05 - MAIN I/O - ...
@@ -274,6 +309,9 @@ TEST_F(History, AFileThatIsNoHistoryIsKeptAsideAndANewHistoryStarts)
         c.make(db_file());
         const std::string original = read_file(db_file());
         m_logged.clear();
+        ASSERT_TRUE(m_store.create().ok);
+        EXPECT_EQ(read_file(db_file()), original) << "a start leaves a file there to its first use";
+        EXPECT_TRUE(m_logged.empty());
 
         record_at({ 2007, 3, 5, 15, 7, 42 }, 14, 5);
 
