@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEngine>
 
+#include <cstring>
 #include <functional>
 #include <list>
 #include <type_traits>
@@ -87,8 +88,33 @@ public:
         std::size_t hash = 0;
         bool operator==(const Key& other) const { return hash == other.hash && rect == other.rect && calls == other.calls; }
     };
+    // A drawing looked up in place: the calls of a recording that reach the
+    // rectangle, without copying them.
+    struct Probe {
+        const QRect& rect;
+        std::size_t hash;
+        const std::vector<Recording::Call>& calls;
+        const std::vector<std::size_t>& reaching;
+        bool matches(const Key& k) const
+        {
+            if (hash != k.hash || rect != k.rect || reaching.size() != k.calls.size())
+                return false;
+            for (std::size_t i = 0; i < reaching.size(); ++i)
+                if (!(calls[reaching[i]] == k.calls[i]))
+                    return false;
+            return true;
+        }
+    };
     struct KeyHash {
+        using is_transparent = void;
         std::size_t operator()(const Key& k) const { return k.hash; }
+        std::size_t operator()(const Probe& p) const { return p.hash; }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const Key& a, const Key& b) const { return a == b; }
+        bool operator()(const Probe& p, const Key& k) const { return p.matches(k); }
+        bool operator()(const Key& k, const Probe& p) const { return p.matches(k); }
     };
 
     static RenderMemo& instance()
@@ -97,7 +123,7 @@ public:
         return memo;
     }
 
-    const QImage* find(const Key& key)
+    const QImage* find(const Probe& key)
     {
         auto it = m_index.find(key);
         if (it == m_index.end())
@@ -132,7 +158,7 @@ public:
 private:
     using Entry = std::pair<Key, QImage>;
     std::list<Entry> m_entries;
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> m_index;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> m_index;
     std::unordered_set<std::size_t> m_seen;
     qsizetype m_bytes = 0;
 };
@@ -141,13 +167,33 @@ private:
 // usual kind, where a kept picture copies back exactly.
 bool memo_applies(QPainter& painter)
 {
-    if (painter.transform().type() > QTransform::TxTranslate)
+    if (painter.deviceTransform().type() > QTransform::TxTranslate)
         return false;
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
     if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1.0)
         return false;
     return static_cast<const QImage*>(target)->format() == QImage::Format_RGB32;
+}
+
+// Copies a kept picture into the painter's image row by row, as drawImage
+// would give it, without the painter: under a clip of several rectangles
+// drawImage sends every row through span functions, and a clip of one
+// rectangle for each copy costs more than the copy. `at` lies in the region
+// being painted, which Qt has already cut to what shows of the widget.
+void copy_into(QPainter& painter, QPoint at, const QImage& picture)
+{
+    auto* target = static_cast<QImage*>(painter.paintEngine()->paintDevice());
+    const QPoint device_at = painter.deviceTransform().map(at);
+    const QRect copied = QRect(device_at, picture.size()) & target->rect();
+    if (copied.isEmpty())
+        return;
+    const qsizetype target_line = target->bytesPerLine();
+    // Where the painter writes: bits() could detach the image from it.
+    uchar* to = const_cast<uchar*>(target->constBits()) + copied.top() * target_line + copied.left() * 4;
+    const uchar* from = picture.constBits() + (copied.top() - device_at.y()) * picture.bytesPerLine() + (copied.left() - device_at.x()) * 4;
+    for (int y = 0; y < copied.height(); ++y, to += target_line, from += picture.bytesPerLine())
+        std::memcpy(to, from, static_cast<std::size_t>(copied.width()) * 4);
 }
 
 }
@@ -245,19 +291,22 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     const auto& calls = m_calls.calls();
     const bool memo = memo_applies(painter);
     std::vector<std::size_t> reaching;
-    // Rectangle by rectangle: under a rectangular clip Qt fills and copies
-    // rows directly, where a clip of several rectangles sends every row
-    // through its span functions (and large ones to a thread pool).
     for (const QRect& rect : region) {
+        reaching.clear();
+        for (std::size_t i = 0; i < m_bounds.size(); ++i) {
+            const QRect& b = m_bounds[i];
+            if (b.left() <= rect.right() && rect.left() <= b.right() && b.top() <= rect.bottom() && rect.top() <= b.bottom())
+                reaching.push_back(i);
+        }
+        if (memo && draw_from_memo(painter, rect, reaching))
+            continue;
+        // Rectangle by rectangle: under a rectangular clip Qt fills and
+        // copies rows directly, where a clip of several rectangles sends
+        // every row through its span functions (and large ones to a thread
+        // pool).
         if (region.rectCount() > 1)
             painter.setClipRect(rect);
         canvas.set_region(rect);
-        reaching.clear();
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            if (rect.intersects(m_bounds[i]))
-                reaching.push_back(i);
-        if (memo && draw_from_memo(painter, rect, reaching))
-            continue;
         for (std::size_t i : reaching)
             draw_call(canvas, calls[i]);
     }
@@ -271,22 +320,21 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
     const auto* ground = std::get_if<Recording::FillRect>(&calls[reaching.front()]);
     if (!ground || !gfx::fill_bounds(ground->rect).contains(rect))
         return false;
-    RenderMemo::Key key { rect, {}, 0 };
     std::size_t h = 0;
     mix(h, gfx::Rect { rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1 });
     for (std::size_t i : reaching)
         mix(h, hash_call(calls[i]));
-    key.hash = h;
     RenderMemo& memo = RenderMemo::instance();
-    key.calls.reserve(reaching.size());
-    for (std::size_t i : reaching)
-        key.calls.push_back(calls[i]);
-    if (const QImage* kept = memo.find(key)) {
-        painter.drawImage(rect.topLeft(), *kept);
+    if (const QImage* kept = memo.find({ rect, h, calls, reaching })) {
+        copy_into(painter, rect.topLeft(), *kept);
         return true;
     }
     if (!memo.seen_before(h))
         return false;
+    RenderMemo::Key key { rect, {}, h };
+    key.calls.reserve(reaching.size());
+    for (std::size_t i : reaching)
+        key.calls.push_back(calls[i]);
     QImage image(rect.size(), QImage::Format_RGB32);
     {
         QPainter p(&image);
@@ -296,7 +344,7 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
         for (std::size_t i : reaching)
             draw_call(canvas, calls[i]);
     }
-    painter.drawImage(rect.topLeft(), image);
+    copy_into(painter, rect.topLeft(), image);
     memo.store(std::move(key), std::move(image));
     return true;
 }
