@@ -221,34 +221,12 @@ QRect call_bounds(const Recording::Call& call)
         call);
 }
 
-void draw_call(gfx::Canvas& canvas, const Recording::Call& call)
-{
-    std::visit(
-        [&canvas](const auto& c) {
-            using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, Recording::FillRect>)
-                canvas.fill_rect(c.rect, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Line>)
-                canvas.draw_line(c.from, c.to, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Polyline>)
-                canvas.draw_polyline(c.points, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::DottedLine>)
-                canvas.draw_dotted_line(c.from, c.to, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Frame>)
-                canvas.draw_frame(c.rect, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Pixel>)
-                canvas.set_pixel(c.at, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Bitmap>)
-                canvas.draw_bitmap(c.id, c.at);
-            else
-                canvas.draw_text(c.rect, c.text, c.style);
-        },
-        call);
-}
+void draw_call(gfx::Canvas& canvas, const Recording::Call& call) { Recording::draw(canvas, call); }
 
 QRegion DisplayList::record(const View& view)
 {
     Recording next;
+    next.reserve(m_calls.calls().size());
     if (view)
         view(next);
     const auto& old_calls = m_calls.calls();
