@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,20 +85,25 @@ public:
 
     struct Key {
         QRect rect;
+        QImage::Format format = QImage::Format_Invalid;
         std::vector<Recording::Call> calls;
         std::size_t hash = 0;
-        bool operator==(const Key& other) const { return hash == other.hash && rect == other.rect && calls == other.calls; }
+        bool operator==(const Key& other) const
+        {
+            return hash == other.hash && rect == other.rect && format == other.format && calls == other.calls;
+        }
     };
     // A drawing looked up in place: the calls of a recording that reach the
     // rectangle, without copying them.
     struct Probe {
         const QRect& rect;
+        QImage::Format format;
         std::size_t hash;
         const std::vector<Recording::Call>& calls;
         const std::vector<std::size_t>& reaching;
         bool matches(const Key& k) const
         {
-            if (hash != k.hash || rect != k.rect || reaching.size() != k.calls.size())
+            if (hash != k.hash || rect != k.rect || format != k.format || reaching.size() != k.calls.size())
                 return false;
             for (std::size_t i = 0; i < reaching.size(); ++i)
                 if (!(calls[reaching[i]] == k.calls[i]))
@@ -163,17 +169,22 @@ private:
     qsizetype m_bytes = 0;
 };
 
-// Whether the painter draws one to one into an image of the backing store's
-// usual kind, where a kept picture copies back exactly.
-bool memo_applies(QPainter& painter)
+// The format of the image the painter draws into one to one, when it is
+// one of the backing stores' usual kinds (RGB32 offscreen and on most
+// framebuffers, premultiplied ARGB32 under X): a picture kept in that format
+// copies back exactly. Nullopt for anything else.
+std::optional<QImage::Format> memo_format(QPainter& painter)
 {
     if (painter.deviceTransform().type() > QTransform::TxTranslate)
-        return false;
+        return std::nullopt;
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
     if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1.0)
-        return false;
-    return static_cast<const QImage*>(target)->format() == QImage::Format_RGB32;
+        return std::nullopt;
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    return format;
 }
 
 // Copies a kept picture into the painter's image row by row, as drawImage
@@ -267,7 +278,7 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     // buffer of its own.
     canvas.set_text_origin({ 0, 0 });
     const auto& calls = m_calls.calls();
-    const bool memo = memo_applies(painter);
+    const std::optional<QImage::Format> memo = memo_format(painter);
     std::vector<std::size_t> reaching;
     for (const QRect& rect : region) {
         reaching.clear();
@@ -276,7 +287,7 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
             if (b.left() <= rect.right() && rect.left() <= b.right() && b.top() <= rect.bottom() && rect.top() <= b.bottom())
                 reaching.push_back(i);
         }
-        if (memo && draw_from_memo(painter, rect, reaching))
+        if (memo && draw_from_memo(painter, *memo, rect, reaching))
             continue;
         // Rectangle by rectangle: under a rectangular clip Qt fills and
         // copies rows directly, where a clip of several rectangles sends
@@ -290,7 +301,7 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     }
 }
 
-bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std::vector<std::size_t>& reaching) const
+bool DisplayList::draw_from_memo(QPainter& painter, QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const
 {
     const auto& calls = m_calls.calls();
     if (reaching.empty() || static_cast<qsizetype>(rect.width()) * rect.height() * 4 > RenderMemo::kMaxEntryBytes)
@@ -303,17 +314,19 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
     for (std::size_t i : reaching)
         mix(h, hash_call(calls[i]));
     RenderMemo& memo = RenderMemo::instance();
-    if (const QImage* kept = memo.find({ rect, h, calls, reaching })) {
+    if (const QImage* kept = memo.find({ rect, format, h, calls, reaching })) {
         copy_into(painter, rect.topLeft(), *kept);
         return true;
     }
     if (!memo.seen_before(h))
         return false;
-    RenderMemo::Key key { rect, {}, h };
+    RenderMemo::Key key { rect, format, {}, h };
     key.calls.reserve(reaching.size());
     for (std::size_t i : reaching)
         key.calls.push_back(calls[i]);
-    QImage image(rect.size(), QImage::Format_RGB32);
+    // Drawn in the target's own format, the picture has the very pixels
+    // drawing into the target gives.
+    QImage image(rect.size(), format);
     {
         QPainter p(&image);
         p.translate(-rect.topLeft());

@@ -2,6 +2,7 @@
 
 #include "platform/recording_canvas.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
@@ -44,7 +45,7 @@ public:
 
 private:
     // Draws `rect` from a kept picture of the same drawing, or keeps one.
-    bool draw_from_memo(QPainter& painter, const QRect& rect, const std::vector<std::size_t>& reaching) const;
+    bool draw_from_memo(QPainter& painter, QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const;
 
     gfx::RecordingCanvas m_calls;
     std::vector<QRect> m_bounds;
