@@ -149,7 +149,8 @@ public:
         return false;
     }
 
-    void store(Key key, QImage image)
+    // Keeps a picture; gives it as kept (the newest always stays).
+    const QImage* store(Key key, QImage image)
     {
         m_bytes += image.sizeInBytes();
         m_entries.emplace_front(std::move(key), std::move(image));
@@ -159,6 +160,7 @@ public:
             m_index.erase(m_entries.back().first);
             m_entries.pop_back();
         }
+        return &m_entries.front().second;
     }
 
 private:
@@ -169,40 +171,47 @@ private:
     qsizetype m_bytes = 0;
 };
 
-// The format of the image the painter draws into one to one, when it is
-// one of the backing stores' usual kinds (RGB32 offscreen and on most
-// framebuffers, premultiplied ARGB32 under X): a picture kept in that format
-// copies back exactly. Nullopt for anything else.
+// The format of a target image a kept picture copies back into exactly:
+// one of the backing stores' usual kinds, drawn one to one.
+std::optional<QImage::Format> memo_format(const QImage& target)
+{
+    if (target.devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QImage::Format format = target.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    return format;
+}
+
+// The same for the image a painter draws into, through a translation at
+// most (RGB32 offscreen and on most framebuffers, premultiplied ARGB32
+// under X).
 std::optional<QImage::Format> memo_format(QPainter& painter)
 {
     if (painter.deviceTransform().type() > QTransform::TxTranslate)
         return std::nullopt;
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
-    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1.0)
+    if (!target || target->devType() != QInternal::Image)
         return std::nullopt;
-    const QImage::Format format = static_cast<const QImage*>(target)->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        return std::nullopt;
-    return format;
+    return memo_format(*static_cast<const QImage*>(target));
 }
 
-// Copies a kept picture into the painter's image row by row, as drawImage
-// would give it, without the painter: under a clip of several rectangles
+// Copies a kept picture into the target image row by row, as drawImage
+// would give it, without a painter: under a clip of several rectangles
 // drawImage sends every row through span functions, and a clip of one
-// rectangle for each copy costs more than the copy. `at` lies in the region
-// being painted, which Qt has already cut to what shows of the widget.
-void copy_into(QPainter& painter, QPoint at, const QImage& picture)
+// rectangle for each copy costs more than the copy. `at` (in the target's
+// pixels) lies in the region being painted, which Qt has already cut to what
+// shows of the widget.
+void copy_into(QImage& target, QPoint at, const QImage& picture)
 {
-    auto* target = static_cast<QImage*>(painter.paintEngine()->paintDevice());
-    const QPoint device_at = painter.deviceTransform().map(at);
-    const QRect copied = QRect(device_at, picture.size()) & target->rect();
+    const QRect copied = QRect(at, picture.size()) & target.rect();
     if (copied.isEmpty())
         return;
-    const qsizetype target_line = target->bytesPerLine();
-    // Where the painter writes: bits() could detach the image from it.
-    uchar* to = const_cast<uchar*>(target->constBits()) + copied.top() * target_line + copied.left() * 4;
-    const uchar* from = picture.constBits() + (copied.top() - device_at.y()) * picture.bytesPerLine() + (copied.left() - device_at.x()) * 4;
+    const qsizetype target_line = target.bytesPerLine();
+    // Where a painter on the image writes: bits() could detach the image from it.
+    uchar* to = const_cast<uchar*>(target.constBits()) + copied.top() * target_line + copied.left() * 4;
+    const uchar* from = picture.constBits() + (copied.top() - at.y()) * picture.bytesPerLine() + (copied.left() - at.x()) * 4;
     for (int y = 0; y < copied.height(); ++y, to += target_line, from += picture.bytesPerLine())
         std::memcpy(to, from, static_cast<std::size_t>(copied.width()) * 4);
 }
@@ -271,7 +280,19 @@ QRegion DisplayList::record(const View& view)
     return changed;
 }
 
-void DisplayList::replay(QPainter& painter, const QRegion& region) const
+void DisplayList::replay(QPainter& painter, const QRegion& region) const { replay(painter, region, region.rectCount() > 1); }
+
+void DisplayList::reaching(const QRect& rect, std::vector<std::size_t>& out) const
+{
+    out.clear();
+    for (std::size_t i = 0; i < m_bounds.size(); ++i) {
+        const QRect& b = m_bounds[i];
+        if (b.left() <= rect.right() && rect.left() <= b.right() && b.top() <= rect.bottom() && rect.top() <= b.bottom())
+            out.push_back(i);
+    }
+}
+
+void DisplayList::replay(QPainter& painter, const QRegion& region, bool clip_each_rect) const
 {
     gfx::PainterCanvas canvas(painter);
     // The view's own coordinates, as when each window painted into a
@@ -279,47 +300,63 @@ void DisplayList::replay(QPainter& painter, const QRegion& region) const
     canvas.set_text_origin({ 0, 0 });
     const auto& calls = m_calls.calls();
     const std::optional<QImage::Format> memo = memo_format(painter);
-    std::vector<std::size_t> reaching;
+    std::vector<std::size_t> reaching_calls;
     for (const QRect& rect : region) {
-        reaching.clear();
-        for (std::size_t i = 0; i < m_bounds.size(); ++i) {
-            const QRect& b = m_bounds[i];
-            if (b.left() <= rect.right() && rect.left() <= b.right() && b.top() <= rect.bottom() && rect.top() <= b.bottom())
-                reaching.push_back(i);
+        reaching(rect, reaching_calls);
+        if (memo) {
+            if (const QImage* kept = kept_picture(*memo, rect, reaching_calls)) {
+                auto* target = static_cast<QImage*>(painter.paintEngine()->paintDevice());
+                copy_into(*target, painter.deviceTransform().map(rect.topLeft()), *kept);
+                continue;
+            }
         }
-        if (memo && draw_from_memo(painter, *memo, rect, reaching))
-            continue;
         // Rectangle by rectangle: under a rectangular clip Qt fills and
         // copies rows directly, where a clip of several rectangles sends
         // every row through its span functions (and large ones to a thread
-        // pool).
-        if (region.rectCount() > 1)
+        // pool). A call reaching two rectangles must not draw twice over
+        // the pixels of either.
+        if (clip_each_rect)
             painter.setClipRect(rect);
         canvas.set_region(rect);
-        for (std::size_t i : reaching)
+        for (std::size_t i : reaching_calls)
             draw_call(canvas, calls[i]);
     }
 }
 
-bool DisplayList::draw_from_memo(QPainter& painter, QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const
+QRegion DisplayList::copy_kept(QImage& target, QPoint origin, const QRegion& region) const
+{
+    const std::optional<QImage::Format> format = memo_format(target);
+    if (!format)
+        return region;
+    QRegion rest;
+    std::vector<std::size_t> reaching_calls;
+    for (const QRect& rect : region) {
+        reaching(rect, reaching_calls);
+        if (const QImage* kept = kept_picture(*format, rect, reaching_calls))
+            copy_into(target, origin + rect.topLeft(), *kept);
+        else
+            rest += rect;
+    }
+    return rest;
+}
+
+const QImage* DisplayList::kept_picture(QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const
 {
     const auto& calls = m_calls.calls();
     if (reaching.empty() || static_cast<qsizetype>(rect.width()) * rect.height() * 4 > RenderMemo::kMaxEntryBytes)
-        return false;
+        return nullptr;
     const auto* ground = std::get_if<Recording::FillRect>(&calls[reaching.front()]);
     if (!ground || !gfx::fill_bounds(ground->rect).contains(rect))
-        return false;
+        return nullptr;
     std::size_t h = 0;
     mix(h, gfx::Rect { rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1 });
     for (std::size_t i : reaching)
         mix(h, hash_call(calls[i]));
     RenderMemo& memo = RenderMemo::instance();
-    if (const QImage* kept = memo.find({ rect, format, h, calls, reaching })) {
-        copy_into(painter, rect.topLeft(), *kept);
-        return true;
-    }
+    if (const QImage* kept = memo.find({ rect, format, h, calls, reaching }))
+        return kept;
     if (!memo.seen_before(h))
-        return false;
+        return nullptr;
     RenderMemo::Key key { rect, format, {}, h };
     key.calls.reserve(reaching.size());
     for (std::size_t i : reaching)
@@ -335,10 +372,9 @@ bool DisplayList::draw_from_memo(QPainter& painter, QImage::Format format, const
         for (std::size_t i : reaching)
             draw_call(canvas, calls[i]);
     }
-    copy_into(painter, rect.topLeft(), image);
-    memo.store(std::move(key), std::move(image));
-    return true;
+    return memo.store(std::move(key), std::move(image));
 }
+
 void DisplayList::clear()
 {
     m_calls.clear();
