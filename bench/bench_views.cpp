@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,13 @@ public:
         write(m_path / "ShortTermDataLog" / "DATA_LOG_24HR07_03_04_00_00_00.DAT", 144, 600);
         write(m_path / "ShortTermDataLog" / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 144, 600);
         write(m_path / "GraphDataLog" / "GRAPH_DATA_LOG_24HR07_03_05_00_00_00.DAT", 8640, 10);
+        // Written a while ago, as a log is between its samples.
+        std::error_code ec;
+        const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m_path, ec))
+            std::filesystem::last_write_time(e.path(), before, ec);
+        for (const char* folder : { "ShortTermDataLog", "GraphDataLog" })
+            std::filesystem::last_write_time(m_path / folder, before, ec);
     }
     ~LogRoot()
     {
@@ -178,7 +186,7 @@ void BM_StatusChartPaint(benchmark::State& state)
 {
     const logging::RollingLog log(log_root().folder("ShortTermDataLog"), logging::kShortTermLog, log_root().clock());
     paint_into_image(state, { 396, 183 }, [&](gfx::Canvas& c) {
-        status::ChartRows rows = status::read_chart_rows(log, 0);
+        status::ChartRows rows = status::read_chart_rows(log.files(), 0);
         status::ChartState s;
         s.rows = std::move(rows.rows);
         s.log_write_enable = true;
@@ -188,22 +196,31 @@ void BM_StatusChartPaint(benchmark::State& state)
 }
 BENCHMARK(BM_StatusChartPaint)->Unit(benchmark::kMicrosecond);
 
-// What a second costs the chart when nothing changed: its eight rows read
-// and compared with what it last drew; nothing is painted.
+// What a second costs the chart when nothing changed: a look at the log's
+// folder and its two files, which finds them as they were, so nothing is
+// read and nothing painted. `listed`: the folder listed and the eight rows
+// read anyway, as the chart did before it looked first.
 void BM_StatusChartQuietSecond(benchmark::State& state)
 {
     const logging::RollingLog log(log_root().folder("ShortTermDataLog"), logging::kShortTermLog, log_root().clock());
-    status::ChartState painted;
-    painted.rows = status::read_chart_rows(log, 0).rows;
+    const bool listed = state.range(0) != 0;
+    logging::LogFilesWatch watch(log);
+    const std::vector<logging::SampleRecord> painted = status::read_chart_rows(watch.files(), 0).rows;
+    const std::uint64_t generation = watch.generation();
     for (auto _ : state) {
-        status::ChartState now;
-        now.rows = status::read_chart_rows(log, 0).rows;
-        if (now != painted)
-            state.SkipWithError("the log changed");
-        benchmark::DoNotOptimize(now.rows.data());
+        if (listed) {
+            const std::vector<logging::SampleRecord> now = status::read_chart_rows(log.files(), 0).rows;
+            if (now != painted)
+                state.SkipWithError("the log changed");
+        } else {
+            benchmark::DoNotOptimize(watch.files().data());
+            if (watch.generation() != generation)
+                state.SkipWithError("the log changed");
+        }
     }
+    state.counters["listings"] = benchmark::Counter(static_cast<double>(watch.generation() - generation), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StatusChartQuietSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusChartQuietSecond)->ArgName("listed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One paint of the graph's plot area with all six curves over a full
 // 24-hour log, by horizontal scale. `changed`: the log grew since the last

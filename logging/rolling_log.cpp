@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <system_error>
 #include <tuple>
 
@@ -17,6 +19,8 @@ using platform::FileResult;
 using platform::starts_with_ignoring_case;
 
 namespace {
+
+std::int64_t nanoseconds(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 bool older(const LogFile& a, const LogFile& b)
 {
@@ -93,7 +97,7 @@ std::vector<LogFile> RollingLog::files() const
         LogFile f;
         f.path = it->path();
         f.named_time = *named;
-        f.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        f.modified_ns = nanoseconds(st.st_mtim);
         f.size = static_cast<std::uint64_t>(st.st_size);
         found.push_back(std::move(f));
     }
@@ -216,6 +220,52 @@ FileResult RollingLog::delete_all()
     }
     platform::sync_folder(m_folder);
     return error.empty() ? FileResult::done() : FileResult::failed(error);
+}
+
+LogFilesWatch::LogFilesWatch(const RollingLog& log)
+    : m_log(log)
+{
+}
+
+LogFilesWatch::FolderStamp LogFilesWatch::folder_stamp() const
+{
+    struct stat st {};
+    if (::stat(m_log.folder().c_str(), &st) != 0)
+        return {};
+    return { true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), nanoseconds(st.st_mtim) };
+}
+
+bool LogFilesWatch::files_unchanged() const
+{
+    for (const LogFile& f : RollingLog::readable(m_files)) {
+        struct stat st {};
+        if (::stat(f.path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != f.size || nanoseconds(st.st_mtim) != f.modified_ns)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<LogFile>& LogFilesWatch::files()
+{
+    // The time stamps are the kernel's wall clock, whatever the panel's clock says.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const FolderStamp folder = folder_stamp();
+    if (m_listed && m_settled && folder == m_folder && files_unchanged())
+        return m_files;
+
+    m_files = m_log.files();
+    ++m_generation;
+    m_listed = true;
+    m_folder = folder;
+    // Stamps set in the same instant as this look, as far as the file
+    // system can tell, may not change with the next change.
+    const std::int64_t settle = kSettleSeconds * 1000000000;
+    auto settled = [&](std::int64_t stamp) { return std::llabs(nanoseconds(now) - stamp) >= settle; };
+    m_settled = !folder.exists || settled(folder.modified_ns);
+    for (const LogFile& f : RollingLog::readable(m_files))
+        m_settled = m_settled && settled(f.modified_ns);
+    return m_files;
 }
 
 }

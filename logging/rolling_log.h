@@ -102,4 +102,44 @@ private:
     const platform::Clock& m_clock;
 };
 
+// The files of a rolling log for a reader that looks every second. Listing
+// the folder and reading a file's size take a dozen system calls; this
+// lists again only when a stat of the folder (a file added, removed or
+// renamed, by this program or another) or of the two newest files (written
+// to) tells that something changed. A time stamp read less than
+// kSettleSeconds after it was set is not relied on: a second change within
+// the file system's time stamp resolution would leave it as it was, so the
+// folder is listed again until the stamps have settled.
+class LogFilesWatch {
+public:
+    static constexpr std::int64_t kSettleSeconds = 3;
+
+    explicit LogFilesWatch(const RollingLog& log);
+
+    // The log's files as they are now, oldest first (as RollingLog::files()).
+    const std::vector<LogFile>& files();
+    // Moves on whenever files() looks again because the files may have
+    // changed: what was read from them at one generation holds until the next.
+    std::uint64_t generation() const { return m_generation; }
+
+private:
+    struct FolderStamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modified_ns = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+    FolderStamp folder_stamp() const;
+    // Whether the files last found are still as they were, each by one stat.
+    bool files_unchanged() const;
+
+    const RollingLog& m_log;
+    bool m_listed = false;
+    bool m_settled = false;
+    FolderStamp m_folder;
+    std::vector<LogFile> m_files;
+    std::uint64_t m_generation = 0;
+};
+
 }

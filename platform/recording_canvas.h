@@ -2,7 +2,10 @@
 
 #include "platform/canvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -76,6 +79,12 @@ public:
 
     const std::vector<Call>& calls() const { return m_calls; }
     void clear() { m_calls.clear(); }
+    void reserve(std::size_t calls) { m_calls.reserve(calls); }
+
+    // Draws one recorded call on another canvas.
+    static void draw(Canvas& canvas, const Call& call);
+    // Draws every call, in order, on another canvas.
+    void replay(Canvas& canvas) const;
 
     // Every call of one kind, in order.
     template<typename T>
@@ -94,6 +103,32 @@ public:
 
 private:
     std::vector<Call> m_calls;
+};
+
+// A part of a view drawn from less than the whole view is: while what it is
+// drawn from stays as it was, the calls it made last time are drawn again
+// instead of running it. A picture that runs ten times a second for its
+// animation formats its texts only when their values change.
+class KeptDrawing {
+public:
+    // Draws `part` on `canvas`, or what it drew the last time when `inputs`
+    // are what they were then. `inputs` must take in everything `part` reads.
+    template<typename Part>
+    void draw(Canvas& canvas, std::span<const std::uint8_t> inputs, Part&& part)
+    {
+        if (!m_kept || !std::ranges::equal(inputs, m_inputs)) {
+            m_calls.clear();
+            part(static_cast<Canvas&>(m_calls));
+            m_inputs.assign(inputs.begin(), inputs.end());
+            m_kept = true;
+        }
+        m_calls.replay(canvas);
+    }
+
+private:
+    bool m_kept = false;
+    std::vector<std::uint8_t> m_inputs;
+    RecordingCanvas m_calls;
 };
 
 }

@@ -88,10 +88,10 @@ void paint_grid(gfx::Canvas& canvas)
 
 }
 
-ChartRows read_chart_rows(const logging::RollingLog& short_term, std::size_t skip)
+ChartRows read_chart_rows(std::span<const logging::LogFile> found, std::size_t skip)
 {
     ChartRows out;
-    logging::RollingLog::Records read = short_term.read(kChartRows, skip);
+    logging::RollingLog::Records read = logging::RollingLog::read(found, kChartRows, skip);
     out.error = read.error;
     out.rows.reserve(read.records.size());
     for (const logging::SampleBytes& bytes : read.records)

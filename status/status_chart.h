@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,13 @@ struct ChartState {
     bool operator==(const ChartState&) const = default;
 };
 
-// The rows `skip` records back from the newest, read from the short-term log.
+// The rows `skip` records back from the newest, read from the short-term
+// log's files as found (RollingLog::files()).
 struct ChartRows {
     std::vector<logging::SampleRecord> rows;
     std::string error;
 };
-ChartRows read_chart_rows(const logging::RollingLog& short_term, std::size_t skip);
+ChartRows read_chart_rows(std::span<const logging::LogFile> found, std::size_t skip);
 
 void paint_status_chart(gfx::Canvas& canvas, const ChartState& state);
 

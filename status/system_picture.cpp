@@ -619,29 +619,46 @@ SystemPictureKey system_picture_key(const link::StatusImage& image, const Pictur
     return key;
 }
 
-void paint_system_picture(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& animation,
-    const SystemPictureInputs& inputs)
+namespace {
+
+// The picture; its texts from `kept_texts` while the image and the units
+// stay, as they are drawn from nothing else.
+void paint_picture(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& animation,
+    const SystemPictureInputs& inputs, gfx::KeptDrawing* kept_texts)
 {
     canvas.fill_rect(kSystemPictureArea, colors::black);
     const bool metric = inputs.metric_units;
-    switch (picture_variant(image)) {
-    case PictureVariant::SingleModule:
-        draw_single_module(canvas, image, animation);
-        texts_single_or_kv(canvas, image, metric, false);
-        break;
-    case PictureVariant::TwoModules:
-        draw_two_modules(canvas, image, animation);
-        texts_two_modules(canvas, image, metric);
-        break;
-    case PictureVariant::ThreeModules:
-        draw_three_modules(canvas, image, animation);
-        texts_three_modules(canvas, image, metric);
-        break;
-    case PictureVariant::KvSeries:
-        draw_kv_series(canvas, image, animation);
-        texts_single_or_kv(canvas, image, metric, true);
-        break;
+    const PictureVariant variant = picture_variant(image);
+    switch (variant) {
+    case PictureVariant::SingleModule: draw_single_module(canvas, image, animation); break;
+    case PictureVariant::TwoModules: draw_two_modules(canvas, image, animation); break;
+    case PictureVariant::ThreeModules: draw_three_modules(canvas, image, animation); break;
+    case PictureVariant::KvSeries: draw_kv_series(canvas, image, animation); break;
     }
+    auto texts = [&](gfx::Canvas& c) {
+        switch (variant) {
+        case PictureVariant::SingleModule: texts_single_or_kv(c, image, metric, false); break;
+        case PictureVariant::TwoModules: texts_two_modules(c, image, metric); break;
+        case PictureVariant::ThreeModules: texts_three_modules(c, image, metric); break;
+        case PictureVariant::KvSeries: texts_single_or_kv(c, image, metric, true); break;
+        }
+    };
+    if (!kept_texts) {
+        texts(canvas);
+        return;
+    }
+    std::array<std::uint8_t, link::kImageSize + 1> drawn_from {};
+    std::copy(image.bytes().begin(), image.bytes().end(), drawn_from.begin());
+    drawn_from.back() = metric;
+    kept_texts->draw(canvas, drawn_from, texts);
+}
+
+}
+
+void paint_system_picture(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& animation,
+    const SystemPictureInputs& inputs)
+{
+    paint_picture(canvas, image, animation, inputs, nullptr);
 }
 
 bool SystemPicture::take_batch_unload_warning(const link::StatusImage& image)
@@ -660,7 +677,7 @@ bool SystemPicture::take_batch_unload_warning(const link::StatusImage& image)
 
 void SystemPicture::paint(gfx::Canvas& canvas, const link::StatusImage& image, const SystemPictureInputs& inputs) const
 {
-    paint_system_picture(canvas, image, m_animation, inputs);
+    paint_picture(canvas, image, m_animation, inputs, &m_texts);
 }
 
 }

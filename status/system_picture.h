@@ -2,6 +2,7 @@
 
 #include "link/status_image.h"
 #include "platform/canvas.h"
+#include "platform/recording_canvas.h"
 
 #include <array>
 #include <cstdint>
@@ -112,6 +113,8 @@ public:
 private:
     PictureAnimation m_animation;
     bool m_batch_unload_warning_shown = false;
+    // The texts, drawn again from their last calls while the image stays.
+    mutable gfx::KeptDrawing m_texts;
 };
 
 SystemPictureKey system_picture_key(const link::StatusImage& image, const PictureAnimation& animation, const SystemPictureInputs& inputs);

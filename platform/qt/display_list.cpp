@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QPaintEngine>
 
+#include <cstring>
 #include <functional>
 #include <list>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -83,12 +85,42 @@ public:
 
     struct Key {
         QRect rect;
+        QImage::Format format = QImage::Format_Invalid;
         std::vector<Recording::Call> calls;
         std::size_t hash = 0;
-        bool operator==(const Key& other) const { return hash == other.hash && rect == other.rect && calls == other.calls; }
+        bool operator==(const Key& other) const
+        {
+            return hash == other.hash && rect == other.rect && format == other.format && calls == other.calls;
+        }
+    };
+    // A drawing looked up in place: the calls of a recording that reach the
+    // rectangle, without copying them.
+    struct Probe {
+        const QRect& rect;
+        QImage::Format format;
+        std::size_t hash;
+        const std::vector<Recording::Call>& calls;
+        const std::vector<std::size_t>& reaching;
+        bool matches(const Key& k) const
+        {
+            if (hash != k.hash || rect != k.rect || format != k.format || reaching.size() != k.calls.size())
+                return false;
+            for (std::size_t i = 0; i < reaching.size(); ++i)
+                if (!(calls[reaching[i]] == k.calls[i]))
+                    return false;
+            return true;
+        }
     };
     struct KeyHash {
+        using is_transparent = void;
         std::size_t operator()(const Key& k) const { return k.hash; }
+        std::size_t operator()(const Probe& p) const { return p.hash; }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const Key& a, const Key& b) const { return a == b; }
+        bool operator()(const Probe& p, const Key& k) const { return p.matches(k); }
+        bool operator()(const Key& k, const Probe& p) const { return p.matches(k); }
     };
 
     static RenderMemo& instance()
@@ -97,7 +129,7 @@ public:
         return memo;
     }
 
-    const QImage* find(const Key& key)
+    const QImage* find(const Probe& key)
     {
         auto it = m_index.find(key);
         if (it == m_index.end())
@@ -117,7 +149,8 @@ public:
         return false;
     }
 
-    void store(Key key, QImage image)
+    // Keeps a picture; gives it as kept (the newest always stays).
+    const QImage* store(Key key, QImage image)
     {
         m_bytes += image.sizeInBytes();
         m_entries.emplace_front(std::move(key), std::move(image));
@@ -127,27 +160,60 @@ public:
             m_index.erase(m_entries.back().first);
             m_entries.pop_back();
         }
+        return &m_entries.front().second;
     }
 
 private:
     using Entry = std::pair<Key, QImage>;
     std::list<Entry> m_entries;
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> m_index;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> m_index;
     std::unordered_set<std::size_t> m_seen;
     qsizetype m_bytes = 0;
 };
 
-// Whether the painter draws one to one into an image of the backing store's
-// usual kind, where a kept picture copies back exactly.
-bool memo_applies(QPainter& painter)
+// The format of a target image a kept picture copies back into exactly:
+// one of the backing stores' usual kinds, drawn one to one.
+std::optional<QImage::Format> memo_format(const QImage& target)
 {
-    if (painter.transform().type() > QTransform::TxTranslate)
-        return false;
+    if (target.devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QImage::Format format = target.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    return format;
+}
+
+// The same for the image a painter draws into, through a translation at
+// most (RGB32 offscreen and on most framebuffers, premultiplied ARGB32
+// under X).
+std::optional<QImage::Format> memo_format(QPainter& painter)
+{
+    if (painter.deviceTransform().type() > QTransform::TxTranslate)
+        return std::nullopt;
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
-    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1.0)
-        return false;
-    return static_cast<const QImage*>(target)->format() == QImage::Format_RGB32;
+    if (!target || target->devType() != QInternal::Image)
+        return std::nullopt;
+    return memo_format(*static_cast<const QImage*>(target));
+}
+
+// Copies a kept picture into the target image row by row, as drawImage
+// would give it, without a painter: under a clip of several rectangles
+// drawImage sends every row through span functions, and a clip of one
+// rectangle for each copy costs more than the copy. `at` (in the target's
+// pixels) lies in the region being painted, which Qt has already cut to what
+// shows of the widget.
+void copy_into(QImage& target, QPoint at, const QImage& picture)
+{
+    const QRect copied = QRect(at, picture.size()) & target.rect();
+    if (copied.isEmpty())
+        return;
+    const qsizetype target_line = target.bytesPerLine();
+    // Where a painter on the image writes: bits() could detach the image from it.
+    uchar* to = const_cast<uchar*>(target.constBits()) + copied.top() * target_line + copied.left() * 4;
+    const uchar* from = picture.constBits() + (copied.top() - at.y()) * picture.bytesPerLine() + (copied.left() - at.x()) * 4;
+    for (int y = 0; y < copied.height(); ++y, to += target_line, from += picture.bytesPerLine())
+        std::memcpy(to, from, static_cast<std::size_t>(copied.width()) * 4);
 }
 
 }
@@ -175,34 +241,12 @@ QRect call_bounds(const Recording::Call& call)
         call);
 }
 
-void draw_call(gfx::Canvas& canvas, const Recording::Call& call)
-{
-    std::visit(
-        [&canvas](const auto& c) {
-            using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, Recording::FillRect>)
-                canvas.fill_rect(c.rect, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Line>)
-                canvas.draw_line(c.from, c.to, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Polyline>)
-                canvas.draw_polyline(c.points, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::DottedLine>)
-                canvas.draw_dotted_line(c.from, c.to, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Frame>)
-                canvas.draw_frame(c.rect, c.width, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Pixel>)
-                canvas.set_pixel(c.at, c.color);
-            else if constexpr (std::is_same_v<T, Recording::Bitmap>)
-                canvas.draw_bitmap(c.id, c.at);
-            else
-                canvas.draw_text(c.rect, c.text, c.style);
-        },
-        call);
-}
+void draw_call(gfx::Canvas& canvas, const Recording::Call& call) { Recording::draw(canvas, call); }
 
 QRegion DisplayList::record(const View& view)
 {
     Recording next;
+    next.reserve(m_calls.calls().size());
     if (view)
         view(next);
     const auto& old_calls = m_calls.calls();
@@ -236,58 +280,90 @@ QRegion DisplayList::record(const View& view)
     return changed;
 }
 
-void DisplayList::replay(QPainter& painter, const QRegion& region) const
+void DisplayList::replay(QPainter& painter, const QRegion& region) const { replay(painter, region, region.rectCount() > 1); }
+
+void DisplayList::reaching(const QRect& rect, std::vector<std::size_t>& out) const
+{
+    out.clear();
+    for (std::size_t i = 0; i < m_bounds.size(); ++i) {
+        const QRect& b = m_bounds[i];
+        if (b.left() <= rect.right() && rect.left() <= b.right() && b.top() <= rect.bottom() && rect.top() <= b.bottom())
+            out.push_back(i);
+    }
+}
+
+void DisplayList::replay(QPainter& painter, const QRegion& region, bool clip_each_rect) const
 {
     gfx::PainterCanvas canvas(painter);
     // The view's own coordinates, as when each window painted into a
     // buffer of its own.
     canvas.set_text_origin({ 0, 0 });
     const auto& calls = m_calls.calls();
-    const bool memo = memo_applies(painter);
-    std::vector<std::size_t> reaching;
-    // Rectangle by rectangle: under a rectangular clip Qt fills and copies
-    // rows directly, where a clip of several rectangles sends every row
-    // through its span functions (and large ones to a thread pool).
+    const std::optional<QImage::Format> memo = memo_format(painter);
+    std::vector<std::size_t> reaching_calls;
     for (const QRect& rect : region) {
-        if (region.rectCount() > 1)
+        reaching(rect, reaching_calls);
+        if (memo) {
+            if (const QImage* kept = kept_picture(*memo, rect, reaching_calls)) {
+                auto* target = static_cast<QImage*>(painter.paintEngine()->paintDevice());
+                copy_into(*target, painter.deviceTransform().map(rect.topLeft()), *kept);
+                continue;
+            }
+        }
+        // Rectangle by rectangle: under a rectangular clip Qt fills and
+        // copies rows directly, where a clip of several rectangles sends
+        // every row through its span functions (and large ones to a thread
+        // pool). A call reaching two rectangles must not draw twice over
+        // the pixels of either.
+        if (clip_each_rect)
             painter.setClipRect(rect);
         canvas.set_region(rect);
-        reaching.clear();
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            if (rect.intersects(m_bounds[i]))
-                reaching.push_back(i);
-        if (memo && draw_from_memo(painter, rect, reaching))
-            continue;
-        for (std::size_t i : reaching)
+        for (std::size_t i : reaching_calls)
             draw_call(canvas, calls[i]);
     }
 }
 
-bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std::vector<std::size_t>& reaching) const
+QRegion DisplayList::copy_kept(QImage& target, QPoint origin, const QRegion& region) const
+{
+    const std::optional<QImage::Format> format = memo_format(target);
+    if (!format)
+        return region;
+    QRegion rest;
+    std::vector<std::size_t> reaching_calls;
+    for (const QRect& rect : region) {
+        reaching(rect, reaching_calls);
+        if (const QImage* kept = kept_picture(*format, rect, reaching_calls))
+            copy_into(target, origin + rect.topLeft(), *kept);
+        else
+            rest += rect;
+    }
+    return rest;
+}
+
+const QImage* DisplayList::kept_picture(QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const
 {
     const auto& calls = m_calls.calls();
     if (reaching.empty() || static_cast<qsizetype>(rect.width()) * rect.height() * 4 > RenderMemo::kMaxEntryBytes)
-        return false;
+        return nullptr;
     const auto* ground = std::get_if<Recording::FillRect>(&calls[reaching.front()]);
     if (!ground || !gfx::fill_bounds(ground->rect).contains(rect))
-        return false;
-    RenderMemo::Key key { rect, {}, 0 };
+        return nullptr;
     std::size_t h = 0;
     mix(h, gfx::Rect { rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1 });
     for (std::size_t i : reaching)
         mix(h, hash_call(calls[i]));
-    key.hash = h;
     RenderMemo& memo = RenderMemo::instance();
+    if (const QImage* kept = memo.find({ rect, format, h, calls, reaching }))
+        return kept;
+    if (!memo.seen_before(h))
+        return nullptr;
+    RenderMemo::Key key { rect, format, {}, h };
     key.calls.reserve(reaching.size());
     for (std::size_t i : reaching)
         key.calls.push_back(calls[i]);
-    if (const QImage* kept = memo.find(key)) {
-        painter.drawImage(rect.topLeft(), *kept);
-        return true;
-    }
-    if (!memo.seen_before(h))
-        return false;
-    QImage image(rect.size(), QImage::Format_RGB32);
+    // Drawn in the target's own format, the picture has the very pixels
+    // drawing into the target gives.
+    QImage image(rect.size(), format);
     {
         // Painted through a second image on the same pixels: an image keeps
         // the paint engine it was painted with (about 2 KB) as long as it
@@ -300,10 +376,9 @@ bool DisplayList::draw_from_memo(QPainter& painter, const QRect& rect, const std
         for (std::size_t i : reaching)
             draw_call(canvas, calls[i]);
     }
-    painter.drawImage(rect.topLeft(), image);
-    memo.store(std::move(key), std::move(image));
-    return true;
+    return memo.store(std::move(key), std::move(image));
 }
+
 void DisplayList::clear()
 {
     m_calls.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/recording_canvas.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
@@ -31,6 +32,13 @@ public:
     QRegion record(const View& view);
     // Draws the calls that reach `region`, in order, clipped by the painter.
     void replay(QPainter& painter, const QRegion& region) const;
+    // The same for part of a paint's region; `clip_each_rect` when the whole
+    // region painted has more than one rectangle.
+    void replay(QPainter& painter, const QRegion& region, bool clip_each_rect) const;
+    // Copies into `target`, an image of a backing store with the view's
+    // (0, 0) at `origin`, the rectangles of `region` whose drawing a kept
+    // picture holds, without a painter; gives the rectangles left to draw.
+    QRegion copy_kept(QImage& target, QPoint origin, const QRegion& region) const;
 
     // Forgets the recording; the next record() counts everything as changed.
     void clear();
@@ -43,8 +51,11 @@ public:
     const gfx::RecordingCanvas& calls() const { return m_calls; }
 
 private:
-    // Draws `rect` from a kept picture of the same drawing, or keeps one.
-    bool draw_from_memo(QPainter& painter, const QRect& rect, const std::vector<std::size_t>& reaching) const;
+    // The indices of the calls whose bounds reach `rect`.
+    void reaching(const QRect& rect, std::vector<std::size_t>& out) const;
+    // A kept picture of `rect` as the calls reaching it draw it in
+    // `format`, made the second time that drawing is seen; null otherwise.
+    const QImage* kept_picture(QImage::Format format, const QRect& rect, const std::vector<std::size_t>& reaching) const;
 
     gfx::RecordingCanvas m_calls;
     std::vector<QRect> m_bounds;

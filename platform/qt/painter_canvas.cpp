@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -306,18 +307,25 @@ QImage in_colour(const QImage& coverage, const QRect& part, Color color)
     const int h = part.height();
     if (s_buffer.width() < w || s_buffer.height() < h)
         s_buffer = QImage(std::max(w, s_buffer.width()), std::max(h, s_buffer.height()), QImage::Format_ARGB32_Premultiplied);
-    // No coverage gives 0 in every channel: the loop needs no branch.
-    auto mul = [](std::uint32_t v, std::uint32_t a) {
-        const std::uint32_t t = v * a;
-        return (t + (t >> 8) + 0x80) >> 8;
-    };
+    // The pixel of each coverage in this colour, looked up: a text's
+    // pictures come in one colour paint after paint. No coverage gives 0 in
+    // every channel.
+    static std::array<QRgb, 256> s_pixels;
+    static std::optional<Color> s_pixels_color;
+    if (s_pixels_color != color) {
+        auto mul = [](std::uint32_t v, std::uint32_t a) {
+            const std::uint32_t t = v * a;
+            return (t + (t >> 8) + 0x80) >> 8;
+        };
+        for (std::uint32_t a = 0; a < 256; ++a)
+            s_pixels[a] = a << 24 | mul(color.r, a) << 16 | mul(color.g, a) << 8 | mul(color.b, a);
+        s_pixels_color = color;
+    }
     for (int y = 0; y < h; ++y) {
         const uchar* in = coverage.constScanLine(part.top() + y) + part.left();
         auto* out = reinterpret_cast<QRgb*>(s_buffer.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t a = in[x];
-            out[x] = a << 24 | mul(color.r, a) << 16 | mul(color.g, a) << 8 | mul(color.b, a);
-        }
+        for (int x = 0; x < w; ++x)
+            out[x] = s_pixels[in[x]];
     }
     QImage view(s_buffer.constBits(), w, h, s_buffer.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     view.setDevicePixelRatio(coverage.devicePixelRatio());

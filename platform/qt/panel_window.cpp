@@ -9,19 +9,6 @@
 
 namespace halcyr::ui {
 
-namespace {
-
-// Whether `painter` paints `widget` into its window's backing store, the
-// screen's buffer, rather than into a grab's pixmap.
-bool into_backing_store(QPainter& painter, const QWidget& widget)
-{
-    QBackingStore* store = widget.window()->backingStore();
-    const QPaintEngine* engine = painter.paintEngine();
-    return store && engine && engine->paintDevice() == store->paintDevice();
-}
-
-}
-
 class PanelWindow::ClientArea final : public QWidget {
 public:
     explicit ClientArea(PanelWindow* owner)
@@ -36,8 +23,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter painter(this);
-        m_owner->paint_client_area(painter, event->region());
+        // While Qt paints into the window's backing store (rather than a
+        // grab's pixmap), it redirects this widget there, at an offset.
+        QPoint offset;
+        QPaintDevice* device = redirected(&offset);
+        QBackingStore* store = window()->backingStore();
+        QImage* screen = nullptr;
+        if (device && !sharedPainter() && store && device == store->paintDevice() && device->devType() == QInternal::Image)
+            screen = static_cast<QImage*>(device);
+        m_owner->paint_client_area(*this, event->region(), screen, -offset);
     }
 
     void resizeEvent(QResizeEvent* event) override
@@ -160,11 +154,11 @@ QRegion PanelWindow::run_view(std::optional<ViewInputs> inputs)
     return changed & area;
 }
 
-void PanelWindow::paint_client_area(QPainter& painter, const QRegion& region)
+void PanelWindow::paint_client_area(QWidget& area, const QRegion& region, QImage* screen, QPoint origin)
 {
     // A grab() or render() draws the state as it is now, as a screenshot
     // should; a hidden window keeps no display list up to date.
-    const bool to_screen = into_backing_store(painter, *m_client);
+    const bool to_screen = screen != nullptr;
     if (m_stale || !to_screen || !m_client->isVisible()) {
         QRegion changed = run_view();
         // What this paint does not cover is painted next.
@@ -173,7 +167,13 @@ void PanelWindow::paint_client_area(QPainter& painter, const QRegion& region)
         if (!changed.isEmpty() && m_client->isVisible())
             m_client->update(changed);
     }
-    m_display.replay(painter, region);
+    // What kept pictures hold goes straight into the backing store: a paint
+    // of an animation's frames needs no painter at all.
+    const QRegion rest = screen ? m_display.copy_kept(*screen, origin, region) : region;
+    if (rest.isEmpty())
+        return;
+    QPainter painter(&area);
+    m_display.replay(painter, rest, region.rectCount() > 1);
 }
 
 void PanelWindow::paintEvent(QPaintEvent*)

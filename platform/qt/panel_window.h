@@ -102,7 +102,10 @@ private:
     // Runs the view now, drawn from `inputs` when they were read already;
     // gives the region of the client area that changed.
     QRegion run_view(std::optional<ViewInputs> inputs = std::nullopt);
-    void paint_client_area(QPainter& painter, const QRegion& region);
+    // Paints `region` of the client area `area`; `screen` is the backing
+    // store's image with the area's (0, 0) at `origin` while Qt paints into
+    // it, null for a grab.
+    void paint_client_area(QWidget& area, const QRegion& region, QImage* screen, QPoint origin);
 
     PanelWindowShape m_shape;
     QString m_title;

@@ -15,6 +15,7 @@ namespace halcyr::status {
 StatusChartWindow::StatusChartWindow(const ui::PanelWindowShape& shape, StatusChartHost& host, QWidget* parent)
     : PanelWindow(shape, parent)
     , m_host(host)
+    , m_log_files(host.short_term_log())
 {
     m_scroll_bar = new QScrollBar(Qt::Vertical, client());
     ui::set_control_id(m_scroll_bar, kScrollBarId);
@@ -50,9 +51,9 @@ void StatusChartWindow::sample_appended()
     refresh();
 }
 
-void StatusChartWindow::sync_controls()
+void StatusChartWindow::sync_controls(std::uint64_t records)
 {
-    const std::uint64_t available = std::min<std::uint64_t>(m_host.short_term_log().record_count(), logging::kShortTermRecordsAvailableLimit);
+    const std::uint64_t available = std::min<std::uint64_t>(records, logging::kShortTermRecordsAvailableLimit);
     const ChartScrollBar bar = m_scroll.sync(available, m_host.chart_scroll_hold() > 0);
     m_syncing = true;
     {
@@ -79,16 +80,24 @@ void StatusChartWindow::operator_scrolled(int position)
 
 ChartState StatusChartWindow::current_state()
 {
-    sync_controls();
-    ChartRows rows = read_chart_rows(m_host.short_term_log(), m_scroll.skip());
-    if (rows.error != m_last_error) {
-        if (!rows.error.empty())
+    const std::vector<logging::LogFile>& found = m_log_files.files();
+    std::uint64_t records = 0;
+    for (const logging::LogFile& f : logging::RollingLog::readable(found))
+        records += f.records();
+    sync_controls(records);
+    // A failed read is tried again every second.
+    const bool read_again = !m_rows || !m_rows->error.empty() || m_rows_generation != m_log_files.generation() || m_rows_skip != m_scroll.skip();
+    if (read_again) {
+        ChartRows rows = read_chart_rows(found, m_scroll.skip());
+        if (!rows.error.empty() && (!m_rows || rows.error != m_rows->error))
             std::fprintf(stderr, "status chart: %s\n", rows.error.c_str());
-        m_last_error = rows.error;
+        m_rows = std::move(rows);
+        m_rows_generation = m_log_files.generation();
+        m_rows_skip = m_scroll.skip();
     }
     ChartState state;
-    state.rows = std::move(rows.rows);
-    state.read_failed = !rows.error.empty();
+    state.rows = m_rows->rows;
+    state.read_failed = !m_rows->error.empty();
     state.sample_time_minutes = m_host.sample_time_minutes();
     state.log_write_enable = m_host.log_write_enable();
     state.log_used_percent = m_host.log_used_percent();

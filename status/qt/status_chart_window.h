@@ -32,8 +32,9 @@ public:
 };
 
 // AVERAGE_VALUES_WINDOW: the chart view with its SAMPLE TIME button (36900)
-// and the scroll bar (36893) back through the short-term log. Each paint
-// reads the eight rows in view; the 1 s timer and every new sample repaint it.
+// and the scroll bar (36893) back through the short-term log. The eight rows
+// in view are read again when the log's files or the position changed; the
+// 1 s timer and every new sample repaint it.
 class StatusChartWindow final : public ui::PanelWindow {
     Q_OBJECT
 public:
@@ -44,7 +45,9 @@ public:
 
     // The 1 s timer: repaint when anything the chart shows changed (the
     // rows in view, the logger indicator, the units, the sample time), so a
-    // quiet second costs a read of eight records and no drawing.
+    // quiet second costs a look at the log's folder and newest files (a few
+    // stats) and no drawing. A log another program wrote or removed shows
+    // within a second.
     void refresh();
 
     // A sample went into the short-term log: the rows stay put while the
@@ -59,18 +62,22 @@ protected:
     void paint_client(gfx::Canvas& canvas) override;
 
 private:
-    // Range, position and visibility of the bar from the log as it is now.
-    void sync_controls();
+    // Range, position and visibility of the bar for the records there are.
+    void sync_controls(std::uint64_t records);
     // What a paint now would show.
     ChartState current_state();
     void operator_scrolled(int position);
 
     StatusChartHost& m_host;
+    logging::LogFilesWatch m_log_files;
+    // The rows last read, from the files of that generation at that skip.
+    std::optional<ChartRows> m_rows;
+    std::uint64_t m_rows_generation = 0;
+    std::size_t m_rows_skip = 0;
     ChartScroll m_scroll;
     QScrollBar* m_scroll_bar;
     QPushButton* m_sample_time;
     bool m_syncing = false;
-    std::string m_last_error;
     std::optional<ChartState> m_painted;
 };
 

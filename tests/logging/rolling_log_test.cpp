@@ -1,10 +1,12 @@
 #include "log_fixture.h"
 #include "logging/rolling_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace halcyr::logging {
 namespace {
@@ -170,6 +172,79 @@ TEST_F(Rolling, OtherFilesInTheFolderAreLeftAlone)
     EXPECT_EQ(log.files().size(), 1u);
     ASSERT_TRUE(log.delete_all().ok);
     EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_01_00_00_00.DAT", "DATA_LOG_24HR07_13_01_00_00_00.DAT", "notes.txt" }));
+}
+
+// A reader that looks every second: the folder is listed again when it or
+// its newest files changed, whoever changed them, and only then.
+class Watch : public Rolling {
+protected:
+    // The log as it is a while after its last change.
+    void settle()
+    {
+        for (const auto& e : fs::directory_iterator(short_folder()))
+            set_mtime(e.path(), 60);
+        set_mtime(short_folder(), 60);
+    }
+    std::vector<std::string> found_names()
+    {
+        std::vector<std::string> out;
+        for (const LogFile& f : m_watch.files())
+            out.push_back(f.path.filename().string() + " " + std::to_string(f.records()));
+        return out;
+    }
+
+    RollingLog m_log { m_paths, kShortTermLog, m_clock };
+    LogFilesWatch m_watch { m_log };
+};
+
+TEST_F(Watch, ChangesByAnyoneShowAndAQuietLogIsNotListed)
+{
+    EXPECT_TRUE(m_watch.files().empty()) << "no folder yet";
+    const fs::path older = short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT";
+    const fs::path newer = short_folder() / "DATA_LOG_24HR07_03_06_00_00_00.DAT";
+    write_samples(older, 0, 144);
+    write_samples(newer, 1000, 3);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        { "another program appends", [&] { std::ofstream(newer, std::ios::binary | std::ios::app) << std::string(kSampleRecordSize, '\0'); },
+            { "DATA_LOG_24HR07_03_05_00_00_00.DAT 144", "DATA_LOG_24HR07_03_06_00_00_00.DAT 4" } },
+        { "this program appends", [&] { append_ok(m_log, 1004); },
+            { "DATA_LOG_24HR07_03_05_00_00_00.DAT 144", "DATA_LOG_24HR07_03_06_00_00_00.DAT 5" } },
+        { "another program starts a file", [&] { write_samples(short_folder() / "DATA_LOG_24HR07_03_07_00_00_00.DAT", 2000, 1); },
+            { "DATA_LOG_24HR07_03_05_00_00_00.DAT 144", "DATA_LOG_24HR07_03_06_00_00_00.DAT 5", "DATA_LOG_24HR07_03_07_00_00_00.DAT 1" } },
+        { "another program removes one", [&] { fs::remove(older); },
+            { "DATA_LOG_24HR07_03_06_00_00_00.DAT 5", "DATA_LOG_24HR07_03_07_00_00_00.DAT 1" } },
+        { "another program removes all", [&] { fs::remove_all(short_folder()); }, {} },
+    };
+    for (const Case& c : cases) {
+        if (fs::exists(short_folder()))
+            settle();
+        found_names();
+        const std::uint64_t quiet = m_watch.generation();
+        found_names();
+        EXPECT_EQ(m_watch.generation(), quiet) << "a quiet second before: " << c.change;
+        c.make();
+        EXPECT_EQ(found_names(), c.found) << c.change;
+        EXPECT_NE(m_watch.generation(), quiet) << c.change;
+    }
+}
+
+TEST_F(Watch, ASecondChangeWithinTheSameTimeStampStillShows)
+{
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_05_00_00_00.DAT", 0, 3);
+    EXPECT_EQ(found_names(), (std::vector<std::string> { "DATA_LOG_24HR07_03_05_00_00_00.DAT 3" }));
+    // A file started in the instant of that look leaves the folder's time
+    // stamp as the look saw it, on a file system that counts time coarsely.
+    struct stat seen {};
+    ASSERT_EQ(::stat(short_folder().c_str(), &seen), 0);
+    write_samples(short_folder() / "DATA_LOG_24HR07_03_06_00_00_00.DAT", 1000, 1);
+    const struct timespec times[2] = { seen.st_atim, seen.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, short_folder().c_str(), times, 0), 0);
+    EXPECT_EQ(found_names(), (std::vector<std::string> { "DATA_LOG_24HR07_03_05_00_00_00.DAT 3", "DATA_LOG_24HR07_03_06_00_00_00.DAT 1" }));
 }
 
 TEST(RollingNames, OnlyThePrefixAStampAndDatNameALogFile)

@@ -181,6 +181,54 @@ TEST_F(PanelWindowTest, ARepaintThatDrawsTheSameAsBeforePaintsNothing)
     expect_screen_matches("next frame");
 }
 
+// A display list replayed into an image by the regions that changed, as
+// paints come, gives the pixels of a whole paint in both formats a backing
+// store comes in; areas drawn for the second time come from kept pictures,
+// copied in without the painter.
+TEST(DisplayListReplay, ChangedRegionsGiveThePixelsOfAWholePaintInEitherFormat)
+{
+    halcyr::testing::test_app();
+    resources::init_resources();
+    const QSize size(296, 326);
+    const QPoint at(20, 10); // where the area lies in the image, as a window in its backing store
+    for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
+        QImage target(size + QSize(at.x(), at.y()), format);
+        target.fill(Qt::magenta);
+        DisplayList list;
+        auto replay = [&](const QRegion& region) {
+            QPainter p(&target);
+            p.translate(at);
+            p.setClipRegion(region);
+            list.replay(p, region);
+        };
+        auto whole = [&](const Scene& s) {
+            QImage image(size, format);
+            QPainter p(&image);
+            gfx::PainterCanvas canvas(p);
+            canvas.set_text_origin({ 0, 0 });
+            paint_scene(canvas, s);
+            return image;
+        };
+        Scene s;
+        list.record([&](gfx::Canvas& c) { paint_scene(c, s); });
+        replay(QRect(QPoint(0, 0), size));
+        for (int step = 0; step < 9; ++step) {
+            s.frame = step;
+            s.flow = step / 2;
+            s.blink_on = step % 3 != 1;
+            const QRegion changed = list.record([&](gfx::Canvas& c) { paint_scene(c, s); });
+            replay(changed);
+            const QImage shown = target.copy(QRect(at, size));
+            const QImage expected = whole(s);
+            int differ = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    differ += shown.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "format " << format << ", step " << step;
+        }
+    }
+}
+
 TEST_F(PanelWindowTest, AHiddenWindowShowsItsStateWhenShownAgain)
 {
     window->hide();

@@ -17,6 +17,10 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 namespace halcyr::status {
@@ -259,6 +263,47 @@ TEST_F(ChartWindow, TheSecondsRepaintOnlyWhatChanged)
     append(13); // a sample, told or not
     EXPECT_TRUE(painted());
     EXPECT_EQ(rows(), numbers(6, 13));
+}
+
+// The seconds look at the log's files without listing the folder while
+// nothing changes; what another program writes or removes still shows.
+TEST_F(ChartWindow, ALogChangedByAnotherProgramShowsAtTheNextSecond)
+{
+    const std::filesystem::path folder = m_root.path() / "ShortTermDataLog";
+    for (int n = 1; n <= 3; ++n)
+        append(n);
+    // Long enough ago for the time stamps to tell any later change.
+    auto settle = [&] {
+        const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            std::filesystem::last_write_time(e.path(), before);
+        std::filesystem::last_write_time(folder, before);
+    };
+    auto record = [](int n) {
+        std::string bytes(logging::kSampleRecordSize, '\0');
+        bytes[11] = static_cast<char>(n);
+        return bytes;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        { "a record appended", [&] { std::ofstream(m_log.files().back().path, std::ios::binary | std::ios::app) << record(4); }, numbers(1, 4) },
+        { "a newer file", [&] { std::ofstream(folder / "DATA_LOG_24HR30_01_01_00_00_00.DAT", std::ios::binary) << record(5) << record(6); },
+            numbers(1, 6) },
+        { "the older file removed", [&] { std::filesystem::remove(m_log.files().front().path); }, numbers(5, 6) },
+        { "every file removed", [&] { std::filesystem::remove_all(folder); }, {} },
+    };
+    for (const Case& c : cases) {
+        settle();
+        m_window->refresh();
+        rows();
+        c.make();
+        m_window->refresh();
+        EXPECT_EQ(rows(), c.rows) << c.change;
+    }
 }
 
 TEST_F(ChartWindow, SampleTimeButton)

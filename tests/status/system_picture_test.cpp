@@ -749,6 +749,45 @@ TEST(SystemPicturePaint, DrawingTwiceLeavesTheStateAlone)
     EXPECT_TRUE(picture.take_batch_unload_warning(batch_manual));
 }
 
+// The picture keeps its texts' calls while the image and the units stay:
+// whatever changes between paints, it draws what a fresh picture draws.
+TEST(SystemPicturePaint, AKeptPictureDrawsWhatAFreshOneDraws)
+{
+    struct Step {
+        const char* change;
+        ImageBuilder image;
+        bool metric;
+    };
+    std::vector<Step> steps(7);
+    steps[0].change = "first";
+    steps[0].image.byte(kRunFlags, 0x80).byte(kUnloadFlagsB, 0x01).le16(kGrainTemp1, 180);
+    steps[1] = steps[0];
+    steps[1].change = "the same again";
+    steps[2] = steps[1];
+    steps[2].change = "a value";
+    steps[2].image.le16(kGrainTemp1, 181);
+    steps[3] = steps[2];
+    steps[3].change = "the units";
+    steps[3].metric = true;
+    steps[4] = steps[3];
+    steps[4].change = "two modules";
+    steps[4].image.byte(kModuleIndex, 2);
+    steps[5] = steps[4];
+    steps[5].change = "the KV series";
+    steps[5].image.byte(kModuleIndex, 1).byte(kDryerTypeSwitch, kPort | kKvSeries);
+    steps[6] = steps[0];
+    steps[6].change = "back to the first";
+    SystemPicture picture;
+    for (Step& s : steps) {
+        picture.step(s.image);
+        RecordingCanvas kept;
+        picture.paint(kept, s.image, { s.metric });
+        RecordingCanvas fresh;
+        paint_system_picture(fresh, s.image, picture.animation(), { s.metric });
+        EXPECT_EQ(kept.calls(), fresh.calls()) << s.change;
+    }
+}
+
 // The key a window compares to leave a repaint out holds everything the
 // picture is drawn from: ticks that draw alike share a key, and any tick
 // that draws otherwise has another.
