@@ -16,6 +16,14 @@ const char* kind_name(Kind kind)
     return "?";
 }
 
+std::optional<Kind> kind_from_name(std::string_view name)
+{
+    for (Kind kind : { Kind::History, Kind::LongTerm, Kind::ShortTerm, Kind::Graph, Kind::Journal })
+        if (name == kind_name(kind))
+            return kind;
+    return std::nullopt;
+}
+
 OptionsResult parse_options(std::span<const std::string_view> args)
 {
     Options o;
@@ -49,17 +57,8 @@ OptionsResult parse_options(std::span<const std::string_view> args)
         } else if (arg.starts_with("-") && arg != "-") {
             return fail("unknown option " + std::string(arg));
         } else if (!kind) {
-            if (arg == "history")
-                kind = Kind::History;
-            else if (arg == "long-term")
-                kind = Kind::LongTerm;
-            else if (arg == "short-term")
-                kind = Kind::ShortTerm;
-            else if (arg == "graph")
-                kind = Kind::Graph;
-            else if (arg == "journal")
-                kind = Kind::Journal;
-            else
+            kind = kind_from_name(arg);
+            if (!kind)
                 return fail("unknown data \"" + std::string(arg) + "\": say history, long-term, short-term, graph or journal");
         } else {
             o.files.emplace_back(arg);
@@ -77,7 +76,7 @@ OptionsResult parse_options(std::span<const std::string_view> args)
 
 std::string usage_text()
 {
-    return R"(Usage: halcyr-export history|long-term|short-term|graph|journal [--root DIR | FILE...] [--json] [--out FILE]
+    return R"usage(Usage: halcyr-export history|long-term|short-term|graph|journal [--root DIR | FILE...] [--json] [--out FILE]
 
 Turns the panel's stored data into CSV (a header line, then one row per
 record) or, with --json, JSON lines (one object per record, keys as the CSV
@@ -111,33 +110,69 @@ Where to read:
   --json       JSON lines instead of CSV
 
 Dates:
-  History and journal rows carry their date and time.
+  History and journal rows carry their date and time; a stored time that
+  cannot be read is exported empty (null in JSON) and counted, never
+  replaced by a made-up one.
   Short-term and graph records carry month, day and time of day but no
-  year. The year is the one in the file's name (the moment the file was
-  started), plus one for records dated before that moment (the log ran
-  over New Year). A file whose name has no time stamp takes the year of
-  its modification time instead, minus one for records dated after it.
-  Long-term records carry only the time of day. Dates are counted back
-  from the end of the file: the last record belongs to the day in the
-  file's name (LongTermDataLogYY_MM_DD_HH_MM_SS.DAT: the moment it was
-  copied to the card), or of its modification time for the panel's own
-  LongTermDataLog.dat, or to the day before when its time of day is later
-  than that moment's; going back, each record whose time of day is later
-  than the next one's starts the day before. Logging stops whenever the
-  dryer does not unload: a break of a whole day or more cannot be seen,
-  so the dates of records before such a break come out too late by the
-  length of the break.
+  year. The first record takes the year that puts it nearest to the moment
+  in the file's name (when the file was started); each record after it
+  takes the year that puts it nearest to the record before it, so a log
+  that runs over New Year moves on to the next year while a clock set back
+  a day or a month stays in the same year. A file whose name has no time
+  stamp, or one named more than a day after it was last written (a name
+  taken from a clock set ahead), is dated from its modification time
+  instead: its last record takes the year nearest to that.
+  Long-term records carry only the time of day. A record starts the next
+  day when its time of day is more than an hour earlier than the record
+  before it; an hour or less earlier (daylight saving time ending, a clock
+  set back a little) stays on the same day. The last day is that of the
+  moment in the file's name (LongTermDataLogYY_MM_DD_HH_MM_SS.DAT: the
+  moment it was copied to the card), or of the modification time for the
+  panel's own LongTermDataLog.dat, by the same rule, and the days before it
+  are counted back from there.
+  What stays ambiguous: logging stops whenever the dryer does not unload,
+  so a break of a whole day or more cannot be seen, and a break of nearly a
+  day that ends at a later time of day looks like no break at all: records
+  before such a break come out too late by whole days. A clock set back by
+  more than an hour looks like midnight (the records after it get the next
+  day); a clock set back by more than half a year, or a short-term or graph
+  file spanning more than half a year, gets the wrong year.
   The long-term metering roll speed is in RPM; a KV series dryer logs it
   in hundredths, so divide that column by 10 for one.
 
 Checks:
-  A file that is not of the chosen kind is refused with a message and
-  exit status 1, and nothing is written. A partial last record (the
-  panel lost power while writing it) is left out, and a message counts it.
+  A file that is not of the chosen kind, or is not a regular file (a
+  symbolic link, a FIFO, a device, a folder), is refused with a message and
+  exit status 1, and nothing is written. Records that cannot be records (a
+  time of day or date that does not exist, all bytes 0 as a crash can leave
+  them) and history lines that are not history lines are left out, and a
+  message counts them and says where the first one is. A file given by
+  name none of whose records is good is refused as not of that kind. A
+  partial last record (the panel lost power while writing it) is left out,
+  and a message counts it.
+  --out is refused when it is one of the inputs (the same file, whatever
+  its name) or lies where the panel keeps its stores (the root folder or
+  anywhere in its "Hard Disk").
+
+Text:
+  Texts are written as UTF-8. A history text that is not valid UTF-8 is
+  8-bit text in the panel's code page (Windows-1252), as the panel shows
+  it: 0xB0 becomes the degree sign.
+  In CSV, a text cell that begins with =, +, -, @, a tab or a CR (and is
+  not a plain number) is written with a single quote before it, inside
+  quotes, so that a spreadsheet shows it as text rather than running it
+  as a formula: "'=HYPERLINK(...)". JSON keeps texts as they are.
+  Node ids, warning ids and parameter ids are written as stored; a node or
+  warning id above 255 has no code.
+
+Output:
+  Rows are written as they are read, a record at a time: the export needs
+  little memory whatever the size of the log. With --out they go to a
+  temporary file beside it that replaces it only when all is written.
 
 Exit status: 0 written; 1 a file was missing, refused or unreadable; 2 bad
 arguments.
-)";
+)usage";
 }
 
 }

@@ -11,6 +11,7 @@ namespace halcyr::exporter {
 enum class Kind { History, LongTerm, ShortTerm, Graph, Journal };
 
 const char* kind_name(Kind kind); // "history", "long-term", ...
+std::optional<Kind> kind_from_name(std::string_view name);
 
 struct Options {
     Kind kind = Kind::History;

@@ -139,16 +139,14 @@ std::string PanelContent::journal_json(std::size_t limit)
 
 bool PanelContent::export_csv(const std::string& kind, std::string& csv, std::string& why)
 {
-    const std::string_view args[] = { kind, "--root", m_paths.root().native() };
-    exporter::OptionsResult parsed = exporter::parse_options(args);
-    if (!parsed.options) {
-        why = parsed.error;
+    const std::optional<exporter::Kind> data = exporter::kind_from_name(kind);
+    if (!data) {
+        why = "unknown data \"" + kind + "\"";
         return false;
     }
     std::ostringstream out;
     std::ostringstream messages;
-    const int status = exporter::run_export(*parsed.options, out, messages);
-    if (status != 0) {
+    if (exporter::export_panel_data(*data, m_paths.root(), exporter::TableFormat::Csv, out, messages) != 0) {
         why = messages.str();
         return false;
     }

@@ -371,4 +371,41 @@ JournalList read_journal_file(const fs::path& file)
     return read_entries(*opened.db, std::string("SELECT ") + kColumns + " FROM change_journal ORDER BY id");
 }
 
+std::string visit_journal_file(const fs::path& file, const std::function<bool(const StoredJournalRow&)>& row)
+{
+    sqlite::ReadOnlyOpen opened;
+    sqlite::open_read_only(file, kJournalKind, opened);
+    if (!opened.db)
+        return opened.error;
+    Statement st(opened.db->get(), std::string("SELECT ") + kColumns + " FROM change_journal ORDER BY id");
+    if (st.prepared() != SQLITE_OK)
+        return opened.db->error_from(st.prepared()).text;
+    StoredJournalRow r;
+    // NULL is a time not yet reached; any other text that is no time is counted.
+    auto time = [&](int column) -> std::optional<platform::LocalTime> {
+        if (sqlite3_column_type(st.get(), column) == SQLITE_NULL)
+            return std::nullopt;
+        std::optional<platform::LocalTime> t = sqlite::read_time_text(sqlite3_column_text(st.get(), column));
+        r.unreadable_times += t ? 0 : 1;
+        return t;
+    };
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        r.unreadable_times = 0;
+        r.parameter_id = sqlite3_column_int64(st.get(), 1);
+        r.parameter = sqlite::column_text(st.get(), 2);
+        r.before = blob(st.get(), 3);
+        r.requested = blob(st.get(), 4);
+        r.requested_at = time(5);
+        r.first_sent_at = time(6);
+        r.confirmed_at = time(7);
+        r.link_lost_at = time(8);
+        r.ended_at = time(9);
+        r.outcome = outcome_from_name(sqlite::column_text(st.get(), 10)).value_or(JournalOutcome::Pending);
+        if (!row(r))
+            return {};
+    }
+    return rc == SQLITE_DONE ? std::string() : opened.db->error_from(rc).text;
+}
+
 }

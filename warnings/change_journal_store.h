@@ -118,4 +118,24 @@ private:
 // read gives an error.
 JournalList read_journal_file(const std::filesystem::path& file);
 
+// An entry as it is stored, for a reader that must not bend what it cannot
+// read (halcyr-export): the id at its stored size, no time for a text that
+// is none (counted in unreadable_times).
+struct StoredJournalRow {
+    std::int64_t parameter_id = 0;
+    std::string parameter;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> requested;
+    std::optional<platform::LocalTime> requested_at;
+    std::optional<platform::LocalTime> first_sent_at;
+    std::optional<platform::LocalTime> confirmed_at;
+    std::optional<platform::LocalTime> link_lost_at;
+    std::optional<platform::LocalTime> ended_at;
+    int unreadable_times = 0;
+    JournalOutcome outcome = JournalOutcome::Pending;
+};
+// Hands `row` each entry of a journal file, oldest first, one at a time,
+// until it returns false; the error as read_journal_file's.
+std::string visit_journal_file(const std::filesystem::path& file, const std::function<bool(const StoredJournalRow&)>& row);
+
 }

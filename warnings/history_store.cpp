@@ -227,6 +227,29 @@ HistoryList read_history_file(const fs::path& file, HistoryOrder order)
     return read_entries(*opened.db, order);
 }
 
+std::string visit_history_file(const fs::path& file, const std::function<bool(const StoredHistoryRow&)>& row)
+{
+    sqlite::ReadOnlyOpen opened;
+    sqlite::open_read_only(file, kHistoryKind, opened);
+    if (!opened.db)
+        return opened.error;
+    Statement st(opened.db->get(), std::string(kSelect) + order_clause(HistoryOrder::ByTime));
+    if (st.prepared() != SQLITE_OK)
+        return opened.db->error_from(st.prepared()).text;
+    int rc;
+    StoredHistoryRow r;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        r.text = sqlite::column_text(st.get(), 0);
+        r.node_name = sqlite::column_text(st.get(), 1);
+        r.time = sqlite::read_time_text(sqlite3_column_text(st.get(), 2));
+        r.node_id = sqlite3_column_int64(st.get(), 3);
+        r.warning_id = sqlite3_column_int64(st.get(), 4);
+        if (!row(r))
+            return {};
+    }
+    return rc == SQLITE_DONE ? std::string() : opened.db->error_from(rc).text;
+}
+
 std::optional<std::uint32_t> history_file_version(const fs::path& file)
 {
     // The database header: 16 bytes of magic, then the change counter at

@@ -105,6 +105,20 @@ private:
 // file, one that is not a history database, or a failed read gives an error.
 HistoryList read_history_file(const std::filesystem::path& file, HistoryOrder order);
 
+// A row as it is stored, for a reader that must not bend what it cannot
+// read (halcyr-export): ids at their stored size, no time for a text that
+// is none.
+struct StoredHistoryRow {
+    std::string text;
+    std::string node_name;
+    std::optional<platform::LocalTime> time;
+    std::int64_t node_id = 0;
+    std::int64_t warning_id = 0;
+};
+// Hands `row` each row of a history file, oldest first, one at a time,
+// until it returns false; the error as read_history_file's.
+std::string visit_history_file(const std::filesystem::path& file, const std::function<bool(const StoredHistoryRow&)>& row);
+
 // A number that changes with every write to the history file (SQLite's
 // file change counter), so a reader can tell the file has not changed since
 // it last read it; nothing for a file that is missing or no database.

@@ -147,12 +147,14 @@ std::string time_text(const platform::LocalTime& t)
     return text;
 }
 
-platform::LocalTime parse_time_text(const unsigned char* text)
+platform::LocalTime parse_time_text(const unsigned char* text) { return read_time_text(text).value_or(platform::LocalTime {}); }
+
+std::optional<platform::LocalTime> read_time_text(const unsigned char* text)
 {
     platform::LocalTime t;
     if (!text || std::sscanf(reinterpret_cast<const char*>(text), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second) != 6
         || !platform::valid_local_time(t))
-        return {};
+        return std::nullopt;
     return t;
 }
 

@@ -132,6 +132,8 @@ void open_read_only(const std::filesystem::path& file, const StoreKind& kind, Re
 // default time for text that is not one).
 std::string time_text(const platform::LocalTime& t);
 platform::LocalTime parse_time_text(const unsigned char* text);
+// The same, with nothing for text that is not a time.
+std::optional<platform::LocalTime> read_time_text(const unsigned char* text);
 
 // A text column, empty for NULL.
 std::string column_text(sqlite3_stmt* st, int column);

@@ -205,7 +205,7 @@ TEST(Export, AFileOfAnotherKindIsRefusedAndNothingIsWritten)
         { "graph", "LongTermDataLog07_03_05_15_07_42.DAT", "", "named as a long-term data log" },
         { "long-term", "ShutdownHistoryDB", "", "named as a shutdown history" },
         { "long-term", "copied.db", "", "is a database" },
-        { "short-term", "DATA_LOG_24HR07_03_05_15_07_42.DAT", sample(3, 5, 1, 0) + sample(2, 30, 1, 0), "record 2" },
+        { "short-term", "samples.bin", sample(2, 30, 1, 0) + sample(13, 1, 1, 0), "is not a short-term data log: record 1" },
         { "history", "DryerShutdownHistory.txt", "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mär 05, 2007;3:07 PM;\n", "line 1" },
         { "history", "missing.txt", "-", "no such file" },
         { "journal", "history-copy.db", "", "is not a change journal database" },
