@@ -41,6 +41,18 @@ bool inside(const fs::path& folder, const Identity& ancestor)
     }
 }
 
+// True when a folder on the way to `folder` is named "Hard Disk": the
+// stores of some panel root, whichever.
+bool in_a_store_folder(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    for (const fs::path& part : real)
+        if (platform::same_ignoring_case(part.string(), "Hard Disk"))
+            return true;
+    return false;
+}
+
 }
 
 std::optional<std::string> refuse_output(const fs::path& out, std::span<const InputFile> inputs, const fs::path& root)
@@ -56,8 +68,8 @@ std::optional<std::string> refuse_output(const fs::path& out, std::span<const In
     const std::optional<Identity> root_id = identity(root, true);
     const fs::path stores = platform::PanelPaths(root).resolve("\\Hard Disk");
     const std::optional<Identity> stores_id = identity(stores, true);
-    if ((root_id && identity(folder, true) == root_id) || (stores_id && inside(folder, *stores_id)))
-        return out.string() + " lies where the panel keeps its stores (" + stores.string() + "): give an --out elsewhere";
+    if ((root_id && identity(folder, true) == root_id) || (stores_id && inside(folder, *stores_id)) || in_a_store_folder(folder))
+        return out.string() + " lies where the panel keeps its stores (the root folder and its \"Hard Disk\"): give an --out elsewhere";
     return std::nullopt;
 }
 

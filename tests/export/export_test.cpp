@@ -10,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace halcyr::exporter {
 namespace {
@@ -84,6 +89,28 @@ std::string sample(int month, int day, int hour, int minute, int speed = 77)
     r[16] = static_cast<std::uint8_t>(month);
     r[17] = static_cast<std::uint8_t>(day);
     return std::string(reinterpret_cast<const char*>(r.data()), r.size());
+}
+
+// The rows of an export without the header, each cut to its first `width` characters.
+std::vector<std::string> rows(const std::string& out, std::size_t width = std::string::npos)
+{
+    std::istringstream lines(out);
+    std::vector<std::string> got;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+        got.push_back(line.substr(0, width));
+    return got;
+}
+
+void sql(const fs::path& db, const std::string& statement)
+{
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(handle, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(handle);
 }
 
 constexpr const char* kLongTermHeader
@@ -333,6 +360,295 @@ TEST(Export, OutReplacesTheFileWhole)
     EXPECT_EQ(r.status, 0) << r.messages;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(out), std::string(kLongTermHeader) + "2007-03-05,15:00:00,105,-12.5,25.5,105.5,15.5,30.0,7\n");
+}
+
+}
+}
+
+namespace halcyr::exporter {
+namespace {
+
+TEST(ExportOutput, AnOutputThatIsAnInputOrAStoreIsRefusedAndNothingIsTouched)
+{
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2007, 3, 5, 15, 7, 0 });
+    warnings::HistoryStore store(platform::PanelPaths(root.path()), clock);
+    ASSERT_TRUE(store.record_warning(14, 5).ok);
+    const fs::path database = store.file();
+    const fs::path card = root.path() / "Hard Disk2";
+    const fs::path log = card / "LongTermDataLog07_03_05_15_07_42.DAT";
+    write_file(log, long_term(15, 0, 0));
+    fs::create_hard_link(log, card / "linked.DAT");
+    fs::create_directory_symlink(root.path() / "Hard Disk", card / "stores");
+    fs::copy_file(database, card / "copy.db");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path out;
+        const char* message;
+    };
+    const std::string r = root.path().string();
+    const Case cases[] = {
+        { "the input itself", { "long-term", log.string() }, log, "is the input" },
+        { "the input by another name", { "long-term", log.string() }, card / "linked.DAT", "is the input" },
+        { "the input by a longer path", { "long-term", log.string() }, card / "." / log.filename(), "is the input" },
+        { "the live history", { "history", "--root", r }, database, "is the input" },
+        { "the live history from a copy", { "history", (card / "copy.db").string() }, database, "where the panel keeps its stores" },
+        { "a new file among the stores", { "history", "--root", r }, root.path() / "Hard Disk" / "DataLog" / "history.csv", "where the panel keeps its stores" },
+        { "the stores through a symlink", { "history", "--root", r }, card / "stores" / "history.csv", "where the panel keeps its stores" },
+        { "the root folder", { "history", "--root", r }, root.path() / "history.csv", "where the panel keeps its stores" },
+    };
+    const std::string history_before = read_file(database);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string_view> args(c.args.begin(), c.args.end());
+        const std::string out = c.out.string();
+        args.push_back("--out");
+        args.push_back(out);
+        const bool existed = fs::exists(c.out);
+        Ran ran = run(args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_NE(ran.messages.find(c.message), std::string::npos) << ran.messages;
+        EXPECT_NE(ran.messages.find("nothing written"), std::string::npos) << ran.messages;
+        EXPECT_EQ(fs::exists(c.out), existed);
+    }
+    EXPECT_EQ(read_file(log), long_term(15, 0, 0));
+    EXPECT_EQ(read_file(database), history_before);
+
+    // The card beside the stores is where exports go.
+    Ran fine = run({ "history", "--root", r, "--out", (card / "history.csv").c_str() });
+    EXPECT_EQ(fine.status, 0) << fine.messages;
+    EXPECT_NE(read_file(card / "history.csv").find("0E05"), std::string::npos);
+}
+
+TEST(ExportInputs, OnlyRegularFilesAreReadAndNeverThroughASymlink)
+{
+    testing::TempFolder root;
+    const fs::path folder = root.path() / "Hard Disk" / "DataLog";
+    const fs::path outside = root.path() / "elsewhere.DAT";
+    write_file(outside, long_term(12, 0, 0));
+    fs::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a symlink", [&](const fs::path& f) { fs::create_symlink(outside, f); }, "a symbolic link" },
+        { "a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a file" },
+        { "a folder", [](const fs::path& f) { fs::create_directory(f); }, "not a file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path log = folder / "LongTermDataLog.dat";
+        fs::remove_all(log);
+        c.make(log);
+        Ran r = run({ "long-term", "--root", root.path().c_str() });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.messages.find(c.message), std::string::npos) << r.messages;
+    }
+}
+
+TEST(ExportRecords, BadRecordsAreLeftOutCountedAndTheRestExported)
+{
+    testing::TempFolder card;
+    const std::string zeros16(16, '\0'), zeros18(18, '\0');
+    struct Case {
+        const char* kind;
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> rows; // first 19 characters: date and time
+        const char* message;
+    };
+    const Case cases[] = {
+        { "long-term", "LongTermDataLog07_03_05_15_07_42.DAT", long_term(15, 0, 0) + long_term(24, 0, 0) + long_term(15, 0, 12),
+            { "2007-03-05,15:00:00", "2007-03-05,15:00:12" }, "1 bad record left out (the first: record 2 (bytes 16 to 31): time of day 24:0:0" },
+        { "long-term", "LongTermDataLog07_03_05_15_07_42.DAT", long_term(14, 0, 0) + zeros16 + zeros16 + long_term(14, 0, 12),
+            { "2007-03-05,14:00:00", "2007-03-05,14:00:12" }, "2 bad records left out (the first: record 2 (bytes 16 to 31): all bytes are 0)" },
+        { "short-term", "DATA_LOG_24HR07_03_05_15_07_42.DAT", sample(3, 5, 15, 10) + sample(2, 30, 1, 0) + zeros18 + sample(3, 5, 15, 20),
+            { "2007-03-05,15:10:00", "2007-03-05,15:20:00" }, "2 bad records left out (the first: record 2 (bytes 18 to 35): date 2/30" },
+        { "history", "DryerShutdownHistory.txt",
+            "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mar 05, 2007;3:07 PM;\r\nbroken line\r\n"
+            "0204 - BURNER #1 PLENUM OVERHEAT;FAN/HEATER #1;Mar 05, 2007;9:30 PM;\r\n",
+            { "2007-03-05,15:07:00", "2007-03-05,21:30:00" }, "1 bad record left out (the first: line 2 is not" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.front() + " " + c.name);
+        const fs::path file = card.path() / c.name;
+        write_file(file, c.bytes);
+        Ran r = run({ c.kind, file.c_str() });
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(rows(r.out, 19), c.rows);
+        EXPECT_NE(r.messages.find(file.string() + ": " + c.message), std::string::npos) << r.messages;
+    }
+}
+
+TEST(ExportRecords, ABadRecordUnderARootSpoilsNoOtherFile)
+{
+    testing::TempFolder root;
+    const fs::path folder = root.path() / "Hard Disk" / "GraphDataLog";
+    write_file(folder / "GRAPH_DATA_LOG_24HR09_06_01_00_00_00.DAT", sample(6, 1, 0, 0, 1) + sample(6, 1, 24, 0, 9));
+    write_file(folder / "GRAPH_DATA_LOG_24HR09_06_02_00_00_00.DAT", sample(6, 2, 0, 0, 2));
+    // The panel's own file, found by its name, is exported even with no good record.
+    write_file(folder / "GRAPH_DATA_LOG_24HR09_06_03_00_00_00.DAT", std::string(18 * 3, '\0'));
+    Ran r = run({ "graph", "--root", root.path().c_str() });
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(rows(r.out, 10), (std::vector<std::string> { "2009-06-01", "2009-06-02" }));
+    EXPECT_NE(r.messages.find("01_00_00_00.DAT: 1 bad record left out"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("03_00_00_00.DAT: 3 bad records left out"), std::string::npos) << r.messages;
+}
+
+TEST(ExportDates, ClocksThatGoBackGiveNoWrongDay)
+{
+    testing::TempFolder card;
+    struct Case {
+        const char* kind;
+        std::string name;
+        std::string bytes;
+        std::optional<LocalTime> modified;
+        std::vector<std::string> rows; // date and time
+    };
+    const Case cases[] = {
+        { "long-term", "LongTermDataLog24_11_03_02_30_00.DAT", long_term(1, 30, 0) + long_term(1, 59, 48) + long_term(1, 0, 0) + long_term(1, 30, 0),
+            std::nullopt, { "2024-11-03,01:30:00", "2024-11-03,01:59:48", "2024-11-03,01:00:00", "2024-11-03,01:30:00" } },
+        { "long-term", "LongTermDataLog24_05_03_12_00_00.DAT", long_term(23, 50, 0) + long_term(0, 10, 0) + long_term(23, 55, 0) + long_term(0, 5, 0),
+            std::nullopt, { "2024-05-01,23:50:00", "2024-05-02,00:10:00", "2024-05-02,23:55:00", "2024-05-03,00:05:00" } },
+        { "short-term", "DATA_LOG_24HR24_03_05_10_00_00.DAT", sample(3, 5, 10, 0) + sample(3, 4, 10, 10) + sample(3, 4, 10, 20), std::nullopt,
+            { "2024-03-05,10:00:00", "2024-03-04,10:10:00", "2024-03-04,10:20:00" } },
+        // Named from a clock set years ahead, written since with the right one.
+        { "graph", "GRAPH_DATA_LOG_24HR30_05_01_00_00_00.DAT", sample(12, 17, 9, 0) + sample(12, 18, 9, 0), LocalTime { 2026, 12, 18, 9, 0, 5 },
+            { "2026-12-17,09:00:00", "2026-12-18,09:00:00" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = card.path() / c.name;
+        write_file(file, c.bytes);
+        if (c.modified)
+            set_mtime(file, *c.modified);
+        Ran r = run({ c.kind, file.c_str() });
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(rows(r.out, 19), c.rows);
+    }
+}
+
+TEST(ExportText, CodePageTextComesOutAsTheUtf8ThePanelShows)
+{
+    testing::TempFolder card;
+    struct Case {
+        std::string text;     // warning text as the file holds it
+        std::string expected; // in the JSON
+    };
+    const Case cases[] = {
+        { "0E05 - DRYER 25\xB0" "F TOO HOT", "0E05 - DRYER 25\u00B0F TOO HOT" },
+        { "0E05 - \x80 \x93OK\x94 caf\xE9", "0E05 - \u20AC \u201COK\u201D caf\u00E9" },
+        { "0E05 - already UTF-8: 25\u00B0F", "0E05 - already UTF-8: 25\u00B0F" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const fs::path file = card.path() / "DryerShutdownHistory.txt";
+        write_file(file, c.text + ";MAIN I/O;Mar 05, 2007;3:07 PM;\r\n");
+        Ran r = run({ "history", file.c_str(), "--json" });
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_NE(r.out.find("\"warning_text\":\"" + c.expected + "\""), std::string::npos) << r.out;
+    }
+}
+
+TEST(ExportText, CsvCellsASpreadsheetWouldRunAreQuotedAsText)
+{
+    testing::TempFolder card;
+    struct Case {
+        std::string node_name; // as stored
+        std::string csv;       // the cell in the CSV
+    };
+    const Case cases[] = {
+        { "=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" },
+        { "+1+cmd", "\"'+1+cmd\"" },
+        { "-2+3", "\"'-2+3\"" },
+        { "@SUM(A1)", "\"'@SUM(A1)\"" },
+        { "\tTAB", "\"'\tTAB\"" },
+        { "-5", "-5" },
+        { "MAIN I/O", "MAIN I/O" },
+        { "A=B", "A=B" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node_name);
+        const fs::path file = card.path() / "DryerShutdownHistory.txt";
+        write_file(file, "0E05 - TEXT;" + c.node_name + ";Mar 05, 2007;3:07 PM;\n");
+        Ran r = run({ "history", file.c_str() });
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(rows(r.out), (std::vector<std::string> { "2007-03-05,15:07:00,0E05,14,5," + c.csv + ",0E05 - TEXT" }));
+        Ran json = run({ "history", file.c_str(), "--json" });
+        EXPECT_EQ(json.status, 0);
+        EXPECT_EQ(json.out.find("'"), std::string::npos) << "JSON keeps texts as they are";
+    }
+    // Negative numbers in number columns stay numbers.
+    const fs::path log = card.path() / "LongTermDataLog07_03_05_15_07_42.DAT";
+    write_file(log, long_term(15, 0, 0));
+    EXPECT_EQ(rows(run({ "long-term", log.c_str() }).out), (std::vector<std::string> { "2007-03-05,15:00:00,105,-12.5,25.5,105.5,15.5,30.0,7" }));
+}
+
+TEST(ExportStores, WhatAStoreHoldsIsExportedAsStoredNeverBentToFit)
+{
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2024, 10, 3, 22, 15, 0 });
+    warnings::HistoryStore store(platform::PanelPaths(root.path()), clock);
+    ASSERT_TRUE(store.record_warning(14, 5).ok);
+    ASSERT_TRUE(store.record_warning(2, 4).ok);
+    sql(store.file(), "UPDATE shutdown_history SET node_id = 300, warning_id = 70000 WHERE node_id = 14;"
+                      "UPDATE shutdown_history SET recorded_at = 'yesterday' WHERE node_id = 2;");
+    Ran history = run({ "history", "--root", root.path().c_str(), "--json" });
+    EXPECT_EQ(history.status, 0) << history.messages;
+    EXPECT_NE(history.out.find("{\"date\":null,\"time\":null,\"code\":\"0204\",\"node_id\":2,"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("\"code\":\"\",\"node_id\":300,\"warning_id\":70000,"), std::string::npos) << history.out;
+    EXPECT_EQ(history.out.find("2000-01-01"), std::string::npos) << history.out;
+    EXPECT_NE(history.messages.find("1 stored time that cannot be read"), std::string::npos) << history.messages;
+
+    warnings::ChangeJournal journal(platform::PanelPaths(root.path()), clock);
+    ASSERT_TRUE(journal.open_run().ok);
+    link::JournalEvent e;
+    e.kind = link::JournalEventKind::Requested;
+    e.row = static_cast<std::uint8_t>(link::row::plenum_1_setpoint);
+    e.count = 2;
+    e.before[0] = 180;
+    e.value[0] = 190;
+    e.at = clock.local_time();
+    ASSERT_TRUE(journal.apply(std::vector<link::JournalEvent> { e }).ok);
+    sql(root.path() / "Hard Disk" / "ChangeJournalDB",
+        "UPDATE change_journal SET parameter_id = 65605, requested_at = '2024-13-45 99:00:00', first_sent_at = 'soon';");
+    Ran changes = run({ "journal", "--root", root.path().c_str() });
+    EXPECT_EQ(changes.status, 0) << changes.messages;
+    EXPECT_EQ(rows(changes.out), (std::vector<std::string> { ",,65605,plenum_1_setpoint,B4 00,BE 00,B4 00,BE 00,,,,,pending" }));
+    EXPECT_NE(changes.messages.find("2 stored times that cannot be read"), std::string::npos) << changes.messages;
+}
+
+// The export streams: its memory does not grow with the log. A full
+// long-term log is 77 MB as JSON lines.
+TEST(ExportMemory, AFullLongTermLogExportsInLittleMemory)
+{
+    testing::TempFolder root;
+    testing::ManualClock clock({ 2011, 8, 1, 6, 0, 0 });
+    logging::LongTermLog log(platform::PanelPaths(root.path()), clock);
+    std::string bytes;
+    bytes.reserve(logging::LongTermLog::kCapacity);
+    for (std::uint64_t i = 0; i < logging::LongTermLog::kCapacity / 16; ++i)
+        bytes += long_term(static_cast<int>(i * 12 / 3600 % 24), static_cast<int>(i * 12 / 60 % 60), static_cast<int>(i * 12 % 60));
+    write_file(log.file(), bytes);
+    bytes = std::string();
+
+    auto peak_kib = [] {
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peak_kib();
+    const fs::path out = root.path() / "Hard Disk2" / "long-term.json";
+    fs::create_directories(out.parent_path());
+    Ran r = run({ "long-term", "--root", root.path().c_str(), "--json", "--out", out.c_str() });
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_GT(fs::file_size(out), 70u * 1000 * 1000);
+    EXPECT_LT(peak_kib() - before, 16 * 1024) << "the peak grew by more than 16 MiB";
 }
 
 }
