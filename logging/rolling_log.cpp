@@ -22,10 +22,13 @@ namespace {
 
 std::int64_t nanoseconds(const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-bool older(const LogFile& a, const LogFile& b)
+// A file named more than a week after the clock's time was named from a
+// clock set ahead and set right since: it is older than every file named
+// from the clock, and new names do not follow it.
+bool named_ahead(const LogFile& f, std::int64_t now)
 {
-    return std::tuple(platform::naive_seconds(a.named_time), a.modified_ns, a.path.filename().string())
-        < std::tuple(platform::naive_seconds(b.named_time), b.modified_ns, b.path.filename().string());
+    constexpr std::int64_t kWeek = 7 * 86400;
+    return platform::naive_seconds(f.named_time) > now + kWeek;
 }
 
 // Reads `count` records from record `first` of the file into `out`.
@@ -101,15 +104,19 @@ std::vector<LogFile> RollingLog::files() const
         f.size = static_cast<std::uint64_t>(st.st_size);
         found.push_back(std::move(f));
     }
-    std::sort(found.begin(), found.end(), older);
+    const std::int64_t now = platform::naive_seconds(m_clock.local_time());
+    auto age = [now](const LogFile& f) { return std::tuple(!named_ahead(f, now), platform::naive_seconds(f.named_time), f.modified_ns, f.path.filename().string()); };
+    std::sort(found.begin(), found.end(), [&](const LogFile& a, const LogFile& b) { return age(a) < age(b); });
     return found;
 }
 
 fs::path RollingLog::new_file_path(const std::vector<LogFile>& existing) const
 {
-    std::int64_t at = platform::naive_seconds(m_clock.local_time());
-    // After the clock was set back a new file still has to be the newest.
-    if (!existing.empty())
+    const std::int64_t now = platform::naive_seconds(m_clock.local_time());
+    std::int64_t at = now;
+    // After the clock was set back a little a new file still has to be the
+    // newest; a name from a clock that was set far ahead is not followed.
+    if (!existing.empty() && !named_ahead(existing.back(), now))
         at = std::max(at, platform::naive_seconds(existing.back().named_time) + 1);
     std::error_code ec;
     fs::path path;
@@ -126,7 +133,8 @@ RollingLog::Appended RollingLog::append(const SampleBytes& record)
     Appended out;
     std::vector<LogFile> found = files();
     std::size_t keep = 2;
-    if (!found.empty() && found.back().size < m_kind.full_size) {
+    const bool ahead = !found.empty() && named_ahead(found.back(), platform::naive_seconds(m_clock.local_time()));
+    if (!found.empty() && found.back().size < m_kind.full_size && !ahead) {
         out.file = found.back().path;
         AppendResult r = append_record(out.file, record, CreateMode::OpenOrCreate);
         out.result = r.result;

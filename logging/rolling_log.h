@@ -49,8 +49,12 @@ std::optional<platform::LocalTime> rolling_name_time(std::string_view file_name,
 // two newest files are kept. A file's age is the time in its name, then its
 // modification time: Linux keeps no creation time and directory order is
 // arbitrary. A new file never takes the name of an existing one and is
-// always named later than every file there, even after the clock was set
-// back. Reads never delete.
+// named later than every file there, even after the clock was set back a
+// little. A file named more than a week ahead of the clock was named from a
+// clock set ahead and set right since: it counts as older than the others,
+// records no longer go to it, and a new file is named from the clock, so
+// that one wrong setting does not name every file after it in the future.
+// Reads never delete.
 class RollingLog {
 public:
     RollingLog(const platform::PanelPaths& paths, const RollingLogKind& kind, const platform::Clock& clock);

@@ -85,14 +85,36 @@ TEST_F(Rolling, AgeComesFromTheNameEvenWhenModificationTimesSayOtherwise)
         << "the file named older goes, whatever its modification time";
 }
 
-TEST_F(Rolling, AClockSetBackStillNamesTheNewFileNewest)
+TEST_F(Rolling, AClockSetBackALittleStillNamesTheNewFileNewestButAFarFutureNameIsNotFollowed)
 {
-    RollingLog log(m_paths, kShortTermLog, m_clock);
-    write_samples(short_folder() / "DATA_LOG_24HR07_03_09_12_00_00.DAT", 0, 144); // full, named in the "future"
-    append_ok(log, 144);
-    append_ok(log, 145);
-    EXPECT_EQ(names(short_folder()), (std::vector<std::string> { "DATA_LOG_24HR07_03_09_12_00_00.DAT", "DATA_LOG_24HR07_03_09_12_00_01.DAT" }));
-    EXPECT_EQ(numbers(log.read(3, 0)), (std::vector<int> { 143, 144, 145 }));
+    // The clock reads 07-03-05 15:07:42.
+    struct Case {
+        const char* what;
+        std::string existing; // named ahead of the clock
+        int records;          // in it; 144 is full
+        std::vector<std::string> names;
+        std::vector<int> read; // the newest three records after two appends
+    };
+    const Case cases[] = {
+        { "set back five hours", "DATA_LOG_24HR07_03_05_20_00_00.DAT", 144,
+            { "DATA_LOG_24HR07_03_05_20_00_00.DAT", "DATA_LOG_24HR07_03_05_20_00_01.DAT" }, { 143, 1000, 1001 } },
+        { "set back four days", "DATA_LOG_24HR07_03_09_12_00_00.DAT", 144,
+            { "DATA_LOG_24HR07_03_09_12_00_00.DAT", "DATA_LOG_24HR07_03_09_12_00_01.DAT" }, { 143, 1000, 1001 } },
+        { "set back a month", "DATA_LOG_24HR07_04_09_12_00_00.DAT", 144,
+            { "DATA_LOG_24HR07_03_05_15_07_42.DAT", "DATA_LOG_24HR07_04_09_12_00_00.DAT" }, { 143, 1000, 1001 } },
+        { "set years ahead once, not full", "DATA_LOG_24HR30_05_01_00_00_00.DAT", 10,
+            { "DATA_LOG_24HR07_03_05_15_07_42.DAT", "DATA_LOG_24HR30_05_01_00_00_00.DAT" }, { 9, 1000, 1001 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(short_folder());
+        RollingLog log(m_paths, kShortTermLog, m_clock);
+        write_samples(short_folder() / c.existing, 0, c.records);
+        append_ok(log, 1000);
+        append_ok(log, 1001);
+        EXPECT_EQ(names(short_folder()), c.names);
+        EXPECT_EQ(numbers(log.read(3, 0)), c.read);
+    }
 }
 
 TEST_F(Rolling, TheGraphLogNeverKeepsMoreThanTwoFiles)
