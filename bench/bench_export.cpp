@@ -1,7 +1,7 @@
 // halcyr-export on the largest inputs the panel makes: a full long-term log
-// (5 MiB, 327,680 records) and a shutdown history of 10,000 warnings; and
-// the appends the 1 s timer makes, with the bytes each one reads (it must
-// read none).
+// (5 MiB, 327,680 records) to a stream and with --out, and a shutdown
+// history of 10,000 warnings; and the appends the 1 s timer makes, with
+// the bytes each one reads (it must read none).
 #include "export/export_options.h"
 #include "export/export_run.h"
 #include "logging/long_term_log.h"
@@ -103,12 +103,17 @@ Root& root()
     return r;
 }
 
-void run_export(benchmark::State& state, exporter::Kind kind, bool json)
+void run_export(benchmark::State& state, exporter::Kind kind, bool json, bool to_file = false)
 {
     exporter::Options options;
     options.kind = kind;
     options.root = root().path().string();
     options.json = json;
+    // --out: a temporary file beside it, synced and renamed over it.
+    if (to_file) {
+        fs::create_directories(root().path() / "Hard Disk2");
+        options.out = (root().path() / "Hard Disk2" / "export.out").string();
+    }
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         CountingBuffer buffer;
@@ -116,16 +121,18 @@ void run_export(benchmark::State& state, exporter::Kind kind, bool json)
         std::ostringstream messages;
         if (exporter::run_export(options, out, messages) != 0)
             state.SkipWithError(messages.str().c_str());
-        bytes = buffer.bytes;
+        bytes = to_file ? fs::file_size(options.out) : buffer.bytes;
     }
     state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 void BM_ExportLongTermFullLogCsv(benchmark::State& state) { run_export(state, exporter::Kind::LongTerm, false); }
 void BM_ExportLongTermFullLogJson(benchmark::State& state) { run_export(state, exporter::Kind::LongTerm, true); }
+void BM_ExportLongTermFullLogJsonToFile(benchmark::State& state) { run_export(state, exporter::Kind::LongTerm, true, true); }
 void BM_ExportHistory10000Csv(benchmark::State& state) { run_export(state, exporter::Kind::History, false); }
 BENCHMARK(BM_ExportLongTermFullLogCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportLongTermFullLogJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLongTermFullLogJsonToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportHistory10000Csv)->Unit(benchmark::kMillisecond);
 
 // One long-term record onto a 4 MiB log, synced. The log is cut back now
