@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace halcyr::exporter {
@@ -17,12 +18,18 @@ constexpr std::uint64_t kLargestLogFile = 16 * 1024 * 1024;
 // "record 3 (bytes 32 to 47): " + why.
 std::string record_place(std::uint64_t index, std::size_t size, const std::string& why);
 
-// A block of zeros is what a file system can leave in place of data it
-// never wrote before a crash.
-template <std::size_t Size>
-bool all_zero(const std::uint8_t* bytes)
+// The record `decode` makes of the bytes, or nothing with the reason. A
+// block of zeros, what a file system can leave in place of data it never
+// wrote before a crash, is never a record.
+template <std::size_t Size, typename Decode>
+auto decode_record(const std::uint8_t* bytes, std::string& why, Decode&& decode)
 {
-    return std::all_of(bytes, bytes + Size, [](std::uint8_t b) { return b == 0; });
+    const std::span<const std::uint8_t, Size> record(bytes, Size);
+    if (std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == 0; })) {
+        why = "all bytes are 0";
+        return decltype(decode(record, &why)) {};
+    }
+    return decode(record, &why);
 }
 
 // The first pass over a data log of `Size`-byte records: refuses a file that

@@ -69,7 +69,7 @@ void tell_left_out(const std::vector<std::unique_ptr<Source>>& sources, std::ost
         const LeftOut& l = s->left_out();
         const std::string file = s->file().path().string();
         if (l.bad_records > 0)
-            messages << "halcyr-export: " << file << ": " << l.bad_records << " bad record" << plural(l.bad_records) << " left out (the first: "
+            messages << "halcyr-export: " << file << ": " << l.bad_records << " bad " << l.unit << plural(l.bad_records) << " left out (the first: "
                      << l.first_bad << ")\n";
         if (l.partial_bytes > 0)
             messages << file << ": a partial last record (" << l.partial_bytes << " of " << l.record_size << " bytes) was left out\n";

@@ -119,6 +119,7 @@ public:
             return false;
         }
         std::uint64_t good = 0;
+        m_left_out.unit = "line";
         const bool read = for_each_line(m_file, why, [&](std::uint64_t number, std::optional<std::string_view> line) {
             if (line && line->empty())
                 return;

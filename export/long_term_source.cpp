@@ -13,11 +13,7 @@ using logging::kLongTermRecordSize;
 
 std::optional<logging::LongTermRecord> decode(const std::uint8_t* bytes, std::string& why)
 {
-    if (all_zero<kLongTermRecordSize>(bytes)) {
-        why = "all bytes are 0";
-        return std::nullopt;
-    }
-    return logging::decode_long_term(std::span<const std::uint8_t, kLongTermRecordSize>(bytes, kLongTermRecordSize), &why);
+    return decode_record<kLongTermRecordSize>(bytes, why, [](auto record, std::string* reason) { return logging::decode_long_term(record, reason); });
 }
 
 // The long-term data log: the panel's own, dated by its modification time,

@@ -12,11 +12,7 @@ using logging::kSampleRecordSize;
 
 std::optional<logging::SampleRecord> decode(const std::uint8_t* bytes, std::string& why)
 {
-    if (all_zero<kSampleRecordSize>(bytes)) {
-        why = "all bytes are 0";
-        return std::nullopt;
-    }
-    return logging::decode_sample(std::span<const std::uint8_t, kSampleRecordSize>(bytes, kSampleRecordSize), &why);
+    return decode_record<kSampleRecordSize>(bytes, why, [](auto record, std::string* reason) { return logging::decode_sample(record, reason); });
 }
 
 // A file of the short-term or the graph data log, named after the moment

@@ -14,6 +14,7 @@ namespace halcyr::exporter {
 // What was left out of one input, for the lines that say so.
 struct LeftOut {
     std::uint64_t bad_records = 0;  // records (or lines) that cannot be one
+    const char* unit = "record";    // what the file holds: "record" or "line"
     std::string first_bad;          // where the first is and why: "record 3 (bytes 32 to 47): ..."
     std::size_t partial_bytes = 0;  // of a last record cut short
     std::size_t record_size = 0;

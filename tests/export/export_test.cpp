@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -472,7 +473,7 @@ TEST(ExportRecords, BadRecordsAreLeftOutCountedAndTheRestExported)
         { "history", "DryerShutdownHistory.txt",
             "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mar 05, 2007;3:07 PM;\r\nbroken line\r\n"
             "0204 - BURNER #1 PLENUM OVERHEAT;FAN/HEATER #1;Mar 05, 2007;9:30 PM;\r\n",
-            { "2007-03-05,15:07:00", "2007-03-05,21:30:00" }, "1 bad record left out (the first: line 2 is not" },
+            { "2007-03-05,15:07:00", "2007-03-05,21:30:00" }, "1 bad line left out (the first: line 2 is not" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows.front() + " " + c.name);
@@ -498,6 +499,26 @@ TEST(ExportRecords, ABadRecordUnderARootSpoilsNoOtherFile)
     EXPECT_EQ(rows(r.out, 10), (std::vector<std::string> { "2009-06-01", "2009-06-02" }));
     EXPECT_NE(r.messages.find("01_00_00_00.DAT: 1 bad record left out"), std::string::npos) << r.messages;
     EXPECT_NE(r.messages.find("03_00_00_00.DAT: 3 bad records left out"), std::string::npos) << r.messages;
+}
+
+// The text is read in chunks: lines that cross a chunk's end come whole,
+// and a line no history line could be is one bad line.
+TEST(ExportRecords, AHistoryTextIsReadWholeLineByLine)
+{
+    testing::TempFolder card;
+    const fs::path file = card.path() / "DryerShutdownHistory.txt";
+    const std::string line = "0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED;MAIN I/O;Mar 05, 2007;3:07 PM;\r\n";
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += line;
+    text += std::string(100 * 1024, 'x') + "\n" + line;
+    write_file(file, text);
+    Ran r = run({ "history", file.c_str() });
+    EXPECT_EQ(r.status, 0) << r.messages;
+    const std::vector<std::string> got = rows(r.out);
+    EXPECT_EQ(got.size(), 5001u);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "2007-03-05,15:07:00,0E05,14,5,MAIN I/O,0E05 - MAIN I/O - REAR DISCHARGE DOOR OPENED"), 5001);
+    EXPECT_NE(r.messages.find("1 bad line left out (the first: line 5001 is not"), std::string::npos) << r.messages;
 }
 
 TEST(ExportDates, ClocksThatGoBackGiveNoWrongDay)
