@@ -291,7 +291,7 @@ TEST_F(ChartWindow, ALogChangedByAnotherProgramShowsAtTheNextSecond)
     };
     const Case cases[] = {
         { "a record appended", [&] { std::ofstream(m_log.files().back().path, std::ios::binary | std::ios::app) << record(4); }, numbers(1, 4) },
-        { "a newer file", [&] { std::ofstream(folder / "DATA_LOG_24HR30_01_01_00_00_00.DAT", std::ios::binary) << record(5) << record(6); },
+        { "a newer file", [&] { std::ofstream(folder / "DATA_LOG_24HR07_03_06_00_00_00.DAT", std::ios::binary) << record(5) << record(6); },
             numbers(1, 6) },
         { "the older file removed", [&] { std::filesystem::remove(m_log.files().front().path); }, numbers(5, 6) },
         { "every file removed", [&] { std::filesystem::remove_all(folder); }, {} },
