@@ -146,13 +146,14 @@ Checks:
   exit status 1, and nothing is written. Records that cannot be records (a
   time of day or date that does not exist, all bytes 0 as a crash can leave
   them) and history lines that are not history lines are left out, and a
-  message counts them and says where the first one is. A file given by
-  name none of whose records is good is refused as not of that kind. A
-  partial last record (the panel lost power while writing it) is left out,
-  and a message counts it.
+  message counts them and says where the first one is. A file given on
+  the command line none of whose records is good is refused as not of
+  that kind; the panel's own files under --root are exported whatever they
+  hold. A partial last record (the panel lost power while writing it) is
+  left out, and a message counts it.
   --out is refused when it is one of the inputs (the same file, whatever
-  its name) or lies where the panel keeps its stores (the root folder or
-  anywhere in its "Hard Disk").
+  its name) or lies where the panel keeps its stores (the root folder, or
+  anywhere in a folder named "Hard Disk").
 
 Text:
   Texts are written as UTF-8. A history text that is not valid UTF-8 is
