@@ -1,5 +1,7 @@
 #include "platform/durable_file.h"
 
+#include "platform/regular_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -71,7 +73,7 @@ FileReplacement::FileReplacement(fs::path target, mode_t mode)
 {
     m_temp = m_target;
     m_temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
-    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (m_fd < 0)
         m_error = errno_text("cannot create", m_temp);
 }
@@ -154,24 +156,18 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
     CopyResult copy;
     if (record_size == 0)
         record_size = 1;
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        copy.result = FileResult::failed(errno_text("cannot open", source));
+    RegularFile opened = RegularFile::open(source, FileAccess::Read);
+    if (!opened.ok()) {
+        copy.result = opened.result();
         return copy;
     }
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        copy.result = FileResult::failed(errno_text("cannot read the size of", source));
-        ::close(in);
-        return copy;
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const int in = opened.fd();
+    const std::uint64_t size = static_cast<std::uint64_t>(opened.info().st_size);
     const std::uint64_t wanted = size - size % record_size;
 
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         copy.result = FileResult::failed(errno == EEXIST ? target.string() + " exists already" : errno_text("cannot create", target));
-        ::close(in);
         return copy;
     }
 
@@ -197,7 +193,6 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
     if (error.empty() && ::fsync(out) != 0)
         error = errno_text("cannot sync", target);
     ::close(out);
-    ::close(in);
     if (error.empty() && !sync_folder(folder_of(target)))
         error = errno_text("cannot sync the folder of", target);
     if (!error.empty()) {
