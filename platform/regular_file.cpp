@@ -20,7 +20,7 @@ int open_flags(FileAccess access)
 
 std::string refusal(const std::filesystem::path& path, const char* what)
 {
-    return path.string() + " is " + what + ", not a regular file; left alone";
+    return "cannot open " + path.string() + ": it is " + what + ", not a regular file; left alone";
 }
 
 }

@@ -50,7 +50,7 @@ public:
     bool created() const { return m_created; }
     // The opened file's stat, taken from the descriptor.
     const struct stat& info() const { return m_stat; }
-    // "cannot open X: Permission denied", "X is a named pipe, not a regular file; left alone".
+    // "cannot open X: Permission denied", "cannot open X: it is a named pipe, not a regular file; left alone".
     const std::string& error() const { return m_error; }
     // The errno of a failed open (Status::Failed), else 0.
     int error_number() const { return m_errno; }

@@ -183,8 +183,9 @@ TEST_P(StoreFiles, SomethingElseAtTheNameIsLeftAloneWithoutBlocking)
     const fs::path at = root / c.file;
     fs::create_directories(at.parent_path());
     // A history whose journal is the stranger: the history itself is sound.
-    if (fs::path(c.file).filename() == "ShutdownHistoryDB-journal")
+    if (fs::path(c.file).filename() == "ShutdownHistoryDB-journal") {
         ASSERT_TRUE(warnings::HistoryStore(platform::PanelPaths(root.path()), s_clock).record_warning(0x14, 5).ok);
+    }
 
     switch (stranger) {
     case Stranger::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); break;
