@@ -134,8 +134,10 @@ int main(int argc, char** argv)
 
     // The history logs only when it sets its file aside.
     warnings::HistoryStore history(paths, clock, set_aside("shutdown history"));
-    if (platform::FileResult made = history.create(); !made.ok)
+    if (platform::FileResult made = history.create(); !made.ok) {
         std::fprintf(stderr, "HalcyrDryer: shutdown history: %s\n", made.error.c_str());
+        notices.report_not_kept("shutdown history", "warnings", made.error, clock.local_time());
+    }
 
     logging::DataLogger data_logger(paths, clock, settings.sample_time_minutes, log_line, &notices);
 
