@@ -30,14 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kOutside = "a file of someone else's, not a log!!\n";
 
-pid_t ended_process()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
 
 class StoreFilesEndToEnd : public PanelAndSim {
 protected:
@@ -76,7 +68,7 @@ TEST_F(StoreFilesEndToEnd, FilesThatAreNotItsOwnAreLeftAloneAndThePanelRunsOn)
     fs::create_symlink(outside_graph, graph);
     // Left by panels killed while ending a run: one long gone, one (this
     // test, as far as the panel can tell) still running.
-    const std::string stale = "ChangeJournalDB-closed.tmp-" + std::to_string(ended_process()) + "-0";
+    const std::string stale = "ChangeJournalDB-closed.tmp-" + std::to_string(ended_process_id()) + "-0";
     const std::string running = "ChangeJournalDB-closed.tmp-" + std::to_string(::getpid()) + "-1";
     m_root.write(fs::path("Hard Disk") / stale, "");
     m_root.write(fs::path("Hard Disk") / running, "");

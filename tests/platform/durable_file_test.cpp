@@ -1,4 +1,5 @@
 #include "platform/durable_file.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -49,22 +50,13 @@ TEST(WriteNewFile, MakesTheFileWholeAndNeverReplacesOne)
 namespace halcyr::platform {
 namespace {
 
-// A process id that was used and is gone.
-pid_t ended_process()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
 
 TEST(StaleTemporaries, OnlyRegularFilesOfTheTargetsPatternWhoseProcessIsGoneAreRemoved)
 {
     testing::TempFolder folder;
     testing::TempFolder outside("halcyr-outside");
     const fs::path target = folder / "ChangeJournalDB-closed";
-    const std::string dead = std::to_string(ended_process());
+    const std::string dead = std::to_string(testing::ended_process_id());
     const std::string living = std::to_string(::getppid());
     const std::string mine = std::to_string(::getpid());
     const fs::path outside_file = outside.write("kept.txt", "not ours\n");
