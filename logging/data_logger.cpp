@@ -8,9 +8,11 @@ namespace off = link::offset;
 
 bool dryer_unloading(const link::StatusImage& image) { return image.bit(off::unload_flags_b, 0) || image.bit(off::run_flags, 6); }
 
-DataLogger::DataLogger(const platform::PanelPaths& paths, const platform::Clock& clock, std::uint8_t sample_time_minutes, Log log)
+DataLogger::DataLogger(const platform::PanelPaths& paths, const platform::Clock& clock, std::uint8_t sample_time_minutes, Log log,
+    platform::OperatorNotices* notices)
     : m_clock(clock)
     , m_log(std::move(log))
+    , m_notices(notices)
     , m_long_term(paths, clock)
     , m_short_term(paths, kShortTermLog, clock)
     , m_graph(paths, kGraphLog, clock)
@@ -73,6 +75,7 @@ void DataLogger::sample(const link::StatusImage& image, const platform::LocalTim
     if (taken <= 0) {
         m_short_term_countdown = m_sample_time * 60 - 1;
         RollingLog::Appended r = m_short_term.append(record);
+        report_left_alone("short-term data log", r.left_alone);
         report(m_short_term_error, "short-term data log", r.result);
         out.short_term_appended = r.result.ok;
     } else {
@@ -82,6 +85,7 @@ void DataLogger::sample(const link::StatusImage& image, const platform::LocalTim
     if (m_graph_countdown == 0) {
         m_graph_countdown = kGraphInterval - 1;
         RollingLog::Appended r = m_graph.append(record);
+        report_left_alone("graph data log", r.left_alone);
         report(m_graph_error, "graph data log", r.result);
         out.graph_appended = r.result.ok;
     } else {
@@ -93,11 +97,21 @@ void DataLogger::sample(const link::StatusImage& image, const platform::LocalTim
 // every record.
 void DataLogger::report(std::string& last_error, const std::string& name, const platform::FileResult& result)
 {
-    if (!result.ok && result.error != last_error)
+    if (!result.ok && result.error != last_error) {
         m_log(name + ": " + result.error + "; records are lost until this is mended");
-    else if (result.ok && !last_error.empty())
+        if (m_notices)
+            m_notices->report_not_kept(name, "its records", result.error, m_clock.local_time());
+    } else if (result.ok && !last_error.empty()) {
         m_log(name + ": writing again");
+    }
     last_error = result.ok ? std::string() : result.error;
+}
+
+void DataLogger::report_left_alone(const std::string& name, const std::vector<std::string>& left_alone)
+{
+    for (const std::string& what : left_alone)
+        if (m_left_alone.insert(name + what).second)
+            m_log(name + ": " + what + ", not a log file; left alone, records go to a file of their own");
 }
 
 }

@@ -6,10 +6,12 @@
 #include "logging/records.h"
 #include "logging/rolling_log.h"
 #include "platform/clock.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_paths.h"
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace halcyr::logging {
@@ -42,8 +44,10 @@ public:
     static constexpr const char* kSizeWarningCaption = "DATA LOG FILE SIZE WARNING";
 
     // `log` gets one line when a log starts failing and one when it works
-    // again; standard error when empty.
-    DataLogger(const platform::PanelPaths& paths, const platform::Clock& clock, std::uint8_t sample_time_minutes, Log log = {});
+    // again; standard error when empty. A failing log is also told to
+    // `notices`, for the operator, when given.
+    DataLogger(const platform::PanelPaths& paths, const platform::Clock& clock, std::uint8_t sample_time_minutes, Log log = {},
+        platform::OperatorNotices* notices = nullptr);
 
     DataLogTick tick(const link::StatusImage& image, bool link_up);
 
@@ -64,9 +68,12 @@ private:
     void long_term_cycle(const link::StatusImage& image, bool link_up, const platform::LocalTime& now, DataLogTick& out);
     void sample(const link::StatusImage& image, const platform::LocalTime& now, DataLogTick& out);
     void report(std::string& last_error, const std::string& name, const platform::FileResult& result);
+    // Entries at a rolling log file's name that are not regular files, once each.
+    void report_left_alone(const std::string& name, const std::vector<std::string>& left_alone);
 
     const platform::Clock& m_clock;
     Log m_log;
+    platform::OperatorNotices* m_notices;
     LongTermLog m_long_term;
     RollingLog m_short_term;
     RollingLog m_graph;
@@ -85,6 +92,7 @@ private:
     std::string m_long_term_error;
     std::string m_short_term_error;
     std::string m_graph_error;
+    std::set<std::string> m_left_alone;
 };
 
 }

@@ -1,8 +1,8 @@
 #include "logging/long_term_log.h"
 
+#include "platform/small_file.h"
+
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
@@ -75,15 +75,14 @@ FileResult LongTermLog::delete_copied(const Copy& copy)
 {
     if (!copy.result.ok)
         return FileResult::failed("nothing was copied");
-    std::string bytes;
-    {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in)
-            return FileResult::failed(m_file.string() + " is gone; nothing to delete");
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return FileResult::failed("cannot read " + m_file.string());
+    // A log grows to its capacity and a record past it at most.
+    const platform::SmallFile log = platform::read_small_file(m_file, 2 * kCapacity);
+    switch (log.status) {
+    case platform::SmallFile::Status::Read: break;
+    case platform::SmallFile::Status::Missing: return FileResult::failed(m_file.string() + " is gone; nothing to delete");
+    default: return FileResult::failed(m_file.string() + " " + platform::problem_text(log, 2 * kCapacity) + "; nothing deleted");
     }
+    const std::string& bytes = log.bytes;
     // The log must still begin with exactly the bytes on the card; if it was
     // deleted and started again meanwhile, none of it was copied.
     if (bytes.size() < copy.bytes || platform::digest_bytes(std::string_view(bytes).substr(0, copy.bytes)) != copy.digest)

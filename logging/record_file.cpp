@@ -1,5 +1,7 @@
 #include "logging/record_file.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -20,25 +22,17 @@ AppendResult append_record(const fs::path& file, std::span<const std::uint8_t> r
         out.result = FileResult::failed("empty record");
         return out;
     }
-    int fd = -1;
-    if (mode == CreateMode::OpenOrCreate)
-        fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0 && (mode == CreateMode::NewOnly || errno == ENOENT)) {
-        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        out.created = fd >= 0;
-    }
-    if (fd < 0) {
-        out.result = FileResult::failed(errno == EEXIST ? file.string() + " exists already" : platform::errno_text("cannot open", file));
+    // Only a regular file of ours is cut back and appended to; whatever
+    // else stands at the name is left as it is.
+    platform::RegularFile opened = platform::RegularFile::open(file, platform::FileAccess::Write,
+        mode == CreateMode::NewOnly ? platform::FileCreate::New : platform::FileCreate::IfMissing);
+    if (!opened.ok()) {
+        out.result = opened.result();
         return out;
     }
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        out.result = FileResult::failed(platform::errno_text("cannot read the size of", file));
-        ::close(fd);
-        return out;
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    out.created = opened.created();
+    const int fd = opened.fd();
+    const std::uint64_t size = static_cast<std::uint64_t>(opened.info().st_size);
     const std::uint64_t whole = size - size % record.size();
     std::string error;
     if (whole != size) {
@@ -65,7 +59,7 @@ AppendResult append_record(const fs::path& file, std::span<const std::uint8_t> r
         if (::ftruncate(fd, static_cast<off_t>(whole)) == 0)
             written = 0;
     }
-    ::close(fd);
+    opened.close();
     if (out.created)
         platform::sync_folder(file.parent_path());
     out.size = whole + written;
@@ -76,7 +70,7 @@ AppendResult append_record(const fs::path& file, std::span<const std::uint8_t> r
 std::uint64_t file_size_or_zero(const fs::path& file)
 {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }

@@ -28,10 +28,12 @@ struct AppendResult {
 // so a power cut loses at most the record being written. A partial record
 // left at the end by an earlier cut is cut back first, so every record
 // stays at a multiple of its size. The file is never read; on a failed or
-// short write it is cut back to whole records.
+// short write it is cut back to whole records. Anything but a regular file
+// at the name (a FIFO, a link, a folder) is refused and left untouched.
 AppendResult append_record(const std::filesystem::path& file, std::span<const std::uint8_t> record, CreateMode mode);
 
-// The size of a file without opening or creating it; 0 when there is none.
+// The size of a file without opening or creating it; 0 when there is none
+// or it is not a regular file (a link is not followed).
 std::uint64_t file_size_or_zero(const std::filesystem::path& file);
 
 // The time stamp in the data log file names, "yy_MM_dd_HH_mm_ss":

@@ -1,5 +1,7 @@
 #include "logging/rolling_log.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -36,9 +38,10 @@ std::string read_records(const fs::path& file, std::uint64_t first, std::size_t 
 {
     if (count == 0)
         return {};
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return platform::errno_text("cannot open", file);
+    platform::RegularFile opened = platform::RegularFile::open(file, platform::FileAccess::Read);
+    if (!opened.ok())
+        return opened.error();
+    const int fd = opened.fd();
     const std::size_t bytes = count * kSampleRecordSize;
     auto* data = reinterpret_cast<char*>(out);
     static_assert(sizeof(SampleBytes) == kSampleRecordSize);
@@ -58,7 +61,6 @@ std::string read_records(const fs::path& file, std::uint64_t first, std::size_t 
         }
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return error;
 }
 
@@ -86,7 +88,7 @@ RollingLog::RollingLog(fs::path folder, const RollingLogKind& kind, const platfo
 {
 }
 
-std::vector<LogFile> RollingLog::files() const
+std::vector<LogFile> RollingLog::files(std::vector<std::string>* strangers) const
 {
     std::vector<LogFile> found;
     std::error_code ec;
@@ -95,8 +97,15 @@ std::vector<LogFile> RollingLog::files() const
         if (!named)
             continue;
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue; // a folder of that name is no log file
+        if (::lstat(it->path().c_str(), &st) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            // A folder, FIFO or link of that name is no log file: it is
+            // neither read, written nor removed.
+            if (strangers)
+                strangers->push_back(it->path().filename().string() + " is " + platform::file_type_name(st.st_mode));
+            continue;
+        }
         LogFile f;
         f.path = it->path();
         f.named_time = *named;
@@ -122,7 +131,8 @@ fs::path RollingLog::new_file_path(const std::vector<LogFile>& existing) const
     fs::path path;
     for (int tries = 0; tries < 100; ++tries, ++at) {
         path = m_folder / (std::string(m_kind.prefix) + name_stamp(platform::from_naive_seconds(at)) + ".DAT");
-        if (!fs::exists(path, ec))
+        // Whatever is at a name, a dangling link too, keeps it taken.
+        if (!fs::exists(fs::symlink_status(path, ec)))
             break;
     }
     return path;
@@ -131,7 +141,7 @@ fs::path RollingLog::new_file_path(const std::vector<LogFile>& existing) const
 RollingLog::Appended RollingLog::append(const SampleBytes& record)
 {
     Appended out;
-    std::vector<LogFile> found = files();
+    std::vector<LogFile> found = files(&out.left_alone);
     std::size_t keep = 2;
     const bool ahead = !found.empty() && named_ahead(found.back(), platform::naive_seconds(m_clock.local_time()));
     if (!found.empty() && found.back().size < m_kind.full_size && !ahead) {
@@ -247,7 +257,7 @@ bool LogFilesWatch::files_unchanged() const
 {
     for (const LogFile& f : RollingLog::readable(m_files)) {
         struct stat st {};
-        if (::stat(f.path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != f.size || nanoseconds(st.st_mtim) != f.modified_ns)
+        if (::lstat(f.path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != f.size || nanoseconds(st.st_mtim) != f.modified_ns)
             return false;
     }
     return true;

@@ -65,11 +65,14 @@ public:
         std::filesystem::path file;    // written to
         bool started_file = false;
         std::vector<std::filesystem::path> removed; // older files beyond the newest two
+        std::vector<std::string> left_alone;        // "X is a named pipe": entries named as log files that are not
     };
     Appended append(const SampleBytes& record);
 
-    // Every file of this log in the folder, oldest first.
-    std::vector<LogFile> files() const;
+    // Every file of this log in the folder, oldest first. Only regular
+    // files count (a link is not followed); `strangers` gets a few words on
+    // each other entry that has a log file's name.
+    std::vector<LogFile> files(std::vector<std::string>* strangers = nullptr) const;
 
     // Whole records in the two newest files.
     std::uint64_t record_count() const;

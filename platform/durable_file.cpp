@@ -1,10 +1,15 @@
 #include "platform/durable_file.h"
 
+#include "platform/regular_file.h"
+
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +76,7 @@ FileReplacement::FileReplacement(fs::path target, mode_t mode)
 {
     m_temp = m_target;
     m_temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
-    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (m_fd < 0)
         m_error = errno_text("cannot create", m_temp);
 }
@@ -149,29 +154,70 @@ FileResult write_new_file(const fs::path& target, std::string_view bytes, mode_t
     return out.commit_new();
 }
 
+namespace {
+
+// The process id in NAME.tmp-PID-N, for exactly that pattern.
+std::optional<pid_t> temporary_owner(std::string_view name, std::string_view target)
+{
+    constexpr std::string_view kMark = ".tmp-";
+    if (!name.starts_with(target) || !name.substr(target.size()).starts_with(kMark))
+        return std::nullopt;
+    const std::string_view rest = name.substr(target.size() + kMark.size());
+    const std::size_t dash = rest.find('-');
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+        return std::nullopt;
+    const long long pid = std::stoll(std::string(rest.substr(0, dash)));
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool process_running(pid_t pid) { return pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+}
+
+std::vector<fs::path> remove_stale_temporaries(const fs::path& target)
+{
+    std::vector<fs::path> removed;
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<pid_t> owner = temporary_owner(it->path().filename().string(), name);
+        if (!owner || process_running(*owner))
+            continue;
+        struct stat st {};
+        // unlink() removes a link itself, never what it points to; a link
+        // is not ours to remove all the same.
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(it->path());
+    }
+    if (!removed.empty())
+        sync_folder(folder_of(target));
+    return removed;
+}
+
 CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std::uint64_t record_size)
 {
     CopyResult copy;
     if (record_size == 0)
         record_size = 1;
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        copy.result = FileResult::failed(errno_text("cannot open", source));
+    RegularFile opened = RegularFile::open(source, FileAccess::Read);
+    if (!opened.ok()) {
+        copy.result = opened.result();
         return copy;
     }
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        copy.result = FileResult::failed(errno_text("cannot read the size of", source));
-        ::close(in);
-        return copy;
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const int in = opened.fd();
+    const std::uint64_t size = static_cast<std::uint64_t>(opened.info().st_size);
     const std::uint64_t wanted = size - size % record_size;
 
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         copy.result = FileResult::failed(errno == EEXIST ? target.string() + " exists already" : errno_text("cannot create", target));
-        ::close(in);
         return copy;
     }
 
@@ -197,7 +243,6 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
     if (error.empty() && ::fsync(out) != 0)
         error = errno_text("cannot sync", target);
     ::close(out);
-    ::close(in);
     if (error.empty() && !sync_folder(folder_of(target)))
         error = errno_text("cannot sync the folder of", target);
     if (!error.empty()) {

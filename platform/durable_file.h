@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halcyr::platform {
 
@@ -63,6 +64,14 @@ private:
 };
 
 FileResult replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
+
+// A process killed between making a FileReplacement's temporary file
+// (TARGET.tmp-PID-N) and its rename leaves it behind. Removes those of
+// `target` whose process is gone, and returns them. Only regular files of
+// exactly that pattern are removed, never a link's target; a temporary of a
+// process still running is left to it. This process's own count as left by
+// an earlier one with the same id: call it at start, before writing.
+std::vector<std::filesystem::path> remove_stale_temporaries(const std::filesystem::path& target);
 // Makes a file that is not there yet, whole or not at all; never replaces one.
 FileResult write_new_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
 

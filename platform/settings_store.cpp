@@ -1,6 +1,7 @@
 #include "platform/settings_store.h"
 
 #include "platform/durable_file.h"
+#include "platform/regular_file.h"
 #include "platform/small_file.h"
 
 #include <cerrno>
@@ -70,6 +71,9 @@ bool SettingsStore::save_number(const std::string& name, std::int64_t value)
         return true;
     std::error_code ec;
     fs::create_directories(m_file.parent_path(), ec);
+    // A FIFO, folder or link at the name is not our file to replace.
+    if (!regular_or_missing(m_file).ok)
+        return false;
     std::string text;
     for (const auto& [n, v] : m_values)
         text += n + '=' + std::to_string(v) + '\n';

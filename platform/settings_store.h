@@ -28,7 +28,8 @@ public:
     // A one-byte value; a stored number outside 0..255 counts as missing.
     std::optional<std::uint8_t> value(const std::string& name) const;
     std::optional<std::int64_t> number(const std::string& name) const;
-    // Keeps the value for this run even when the file cannot be written.
+    // Keeps the value for this run even when the file cannot be written
+    // (or is not a regular file: nothing else at its name is replaced).
     bool save(const std::string& name, std::uint8_t value) { return save_number(name, value); }
     bool save_number(const std::string& name, std::int64_t value);
 

@@ -1,5 +1,7 @@
 #include "platform/small_file.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -13,28 +15,19 @@ SmallFile read_small_file(const std::filesystem::path& path, std::size_t limit, 
     SmallFile file;
     if (path.empty())
         return file;
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        file.status = errno == ENOENT || errno == ENOTDIR ? SmallFile::Status::Missing : SmallFile::Status::Unreadable;
+    RegularFile opened = RegularFile::open(path, FileAccess::Read);
+    if (!opened.ok()) {
+        using S = RegularFile::Status;
+        file.status = opened.status() == S::NotRegular ? SmallFile::Status::NotARegularFile
+            : opened.status() == S::Missing ? SmallFile::Status::Missing
+                                                               : SmallFile::Status::Unreadable;
         return file;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        file.status = SmallFile::Status::Unreadable;
-        return file;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        file.status = SmallFile::Status::NotARegularFile;
-        return file;
-    }
-    file.size = static_cast<std::uintmax_t>(st.st_size);
+    const int fd = opened.fd();
+    file.size = static_cast<std::uintmax_t>(opened.info().st_size);
     // One byte past the limit tells a file that grew since fstat().
     const std::size_t want = over == OverLimit::Refuse ? limit + 1 : limit;
     if (over == OverLimit::Refuse && file.size > limit) {
-        ::close(fd);
         file.status = SmallFile::Status::TooLarge;
         return file;
     }
@@ -49,14 +42,12 @@ SmallFile read_small_file(const std::filesystem::path& path, std::size_t limit, 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ::close(fd);
             file.bytes.clear();
             file.status = SmallFile::Status::Unreadable;
             return file;
         }
         break;
     }
-    ::close(fd);
     file.bytes.resize(got);
     if (got > limit) {
         file.bytes.clear();

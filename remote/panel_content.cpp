@@ -79,6 +79,11 @@ std::string PanelContent::status_json()
         };
     else
         o["warning"] = QJsonValue(QJsonValue::Null);
+    QJsonArray notices;
+    if (m_notices)
+        for (const platform::OperatorNotices::Notice& n : m_notices->all())
+            notices.append(QJsonObject { { "store", q(n.store) }, { "time", q(warnings::journal_time_text(n.at)) }, { "text", q(n.text) } });
+    o["notices"] = notices;
     return compact(o);
 }
 

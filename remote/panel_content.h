@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/clock.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_paths.h"
 #include "remote/remote_site.h"
 #include "remote/screen_source.h"
@@ -17,6 +18,9 @@ class PanelContent final : public SiteContent {
 public:
     PanelContent(const link::LinkState& link, const platform::PanelPaths& paths, const platform::Clock& clock, ScreenSource& screen);
 
+    // Listed in the status, when given.
+    void set_notices(const platform::OperatorNotices* notices) { m_notices = notices; }
+
     std::string status_json() override;
     std::string history_json(std::size_t limit) override;
     std::string journal_json(std::size_t limit) override;
@@ -28,6 +32,7 @@ private:
     const platform::PanelPaths& m_paths;
     const platform::Clock& m_clock;
     ScreenSource& m_screen;
+    const platform::OperatorNotices* m_notices = nullptr;
     warnings::ChangeJournal m_journal; // read only
     // The history is read whole; its answer is kept until the file changes.
     struct HistoryCache {

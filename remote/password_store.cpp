@@ -2,9 +2,7 @@
 
 #include <sodium.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include "platform/regular_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,17 +49,20 @@ platform::FileResult PasswordStore::set(std::string_view password) const
 
 bool PasswordStore::read_hash(std::string& hash, std::string& why) const
 {
-    struct stat st {};
-    if (::stat(m_file.c_str(), &st) != 0) {
+    const platform::RegularFile file = platform::RegularFile::open(m_file, platform::FileAccess::Read);
+    if (file.status() == platform::RegularFile::Status::Missing) {
         why = "no remote view password is stored (" + m_file.string() + ")";
         return false;
     }
-    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::geteuid()) {
+    const struct stat& st = file.info();
+    if (!file.ok() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::geteuid()) {
         why = m_file.string() + " must be a file that only its owner can read; set the password again";
         return false;
     }
-    std::ifstream in(m_file);
-    std::getline(in, hash);
+    char line[crypto_pwhash_STRBYTES + 1];
+    const ssize_t n = ::pread(file.fd(), line, sizeof line, 0);
+    hash.assign(line, n > 0 ? static_cast<std::size_t>(n) : 0);
+    hash = hash.substr(0, hash.find('\n'));
     if (hash.size() >= crypto_pwhash_STRBYTES || hash.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0) {
         why = m_file.string() + " does not hold a password hash; set the password again";
         return false;

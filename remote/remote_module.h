@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/clock.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_paths.h"
 
 #include <QWidget>
@@ -29,12 +30,14 @@ struct ViewSettings {
     unsigned port = 0;
     std::string cert_file; // both given: HTTPS
     std::string key_file;
+    // Failures that lost or set aside data, listed on the status page.
+    const platform::OperatorNotices* notices = nullptr;
 };
 
 // What the loaded part offers. The version changes whenever this table or
 // anything handed across it changes.
 struct ModuleCalls {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version;
     int (*set_web_password)(const std::filesystem::path& root);
     std::unique_ptr<RunningView> (*start)(const ViewSettings& settings, const link::LinkState& link, const platform::PanelPaths& paths,

@@ -30,6 +30,7 @@ std::unique_ptr<RemoteView> RemoteView::start(const Settings& settings, const li
     view->m_settings = settings;
     view->m_screen = std::make_unique<ScreenSource>(main_window);
     view->m_content = std::make_unique<PanelContent>(link, paths, clock, *view->m_screen);
+    view->m_content->set_notices(settings.notices);
     const bool https = !settings.cert_file.empty();
     view->m_site = std::make_unique<RemoteSite>([password](const std::string& p) { return password->check(p); }, *view->m_content, https,
         [] { return random_hex(32); });

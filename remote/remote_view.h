@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/clock.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_paths.h"
 
 #include <QWidget>
@@ -25,6 +26,7 @@ public:
         unsigned port = 0;
         std::string cert_file; // both given: HTTPS
         std::string key_file;
+        const platform::OperatorNotices* notices = nullptr;
     };
 
     // Starts the view; nullptr with the reason in `error` when it cannot

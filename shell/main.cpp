@@ -4,6 +4,8 @@
 #include "logging/data_logger.h"
 #include "logging/panel_settings.h"
 #include "platform/clock.h"
+#include "platform/durable_file.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/qt/font_config_preload.h"
@@ -85,6 +87,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Temporary files a killed panel left beside its stores (their process
+    // is gone), before anything is written.
+    const std::filesystem::path journal_file = paths.resolve(warnings::ChangeJournal::kPanelPath);
+    for (const std::filesystem::path& target : { root / "panel-settings.ini", root / "web-password", paths.resolve(warnings::HistoryStore::kPanelPath),
+             journal_file, std::filesystem::path(journal_file.string() + "-closed"), paths.resolve(logging::LongTermLog::kPanelPath) })
+        for (const std::filesystem::path& stale : platform::remove_stale_temporaries(target))
+            std::fprintf(stderr, "HalcyrDryer: removed %s, left by a panel that was stopped while writing\n", stale.c_str());
+
     platform::SettingsStore store(root / "panel-settings.ini");
     logging::PanelSettings settings = logging::restore_panel_settings(store);
     if (claim == shell::SingleInstance::Claim::NoLock) {
@@ -101,28 +111,47 @@ int main(int argc, char** argv)
     platform::PanelClock clock(machine_clock, &store,
         options->keep_machine_clock ? platform::PanelClock::SetMode::OffsetOnly : platform::PanelClock::SetMode::SystemWherePermitted);
     shell::QtPromptsHolder prompts;
+    // What lost or set aside data goes to the log and to the operator.
+    platform::OperatorNotices notices;
+    auto log_line = [](const std::string& line) { std::fprintf(stderr, "HalcyrDryer: %s\n", line.c_str()); };
+    auto set_aside = [&](const char* store) {
+        return [&, store](const std::string& line) {
+            log_line(line);
+            notices.report_set_aside(store, line, clock.local_time());
+        };
+    };
 
     // Every change sent to the dryer goes to the journal, written on a thread of its own.
     link::ChangeJournalQueue journal_queue(clock);
     warnings::ChangeJournal journal(paths, clock);
-    warnings::ChangeJournalWriter journal_writer(journal_queue, journal);
+    journal.on_set_aside([&](const std::string& line) { notices.report_set_aside("change journal", line, clock.local_time()); });
+    warnings::ChangeJournalWriter journal_writer(journal_queue, journal, [&](const std::string& line) {
+        log_line(line);
+        notices.report_not_kept("change journal", "changes sent to the dryer", line, clock.local_time());
+    });
     link_state.attach_journal(&journal_queue);
     journal_writer.start();
 
-    warnings::HistoryStore history(paths, clock);
-    if (platform::FileResult made = history.create(); !made.ok)
+    // The history logs only when it sets its file aside.
+    warnings::HistoryStore history(paths, clock, set_aside("shutdown history"));
+    if (platform::FileResult made = history.create(); !made.ok) {
         std::fprintf(stderr, "HalcyrDryer: shutdown history: %s\n", made.error.c_str());
+        notices.report_not_kept("shutdown history", "warnings", made.error, clock.local_time());
+    }
 
-    logging::DataLogger data_logger(paths, clock, settings.sample_time_minutes);
+    logging::DataLogger data_logger(paths, clock, settings.sample_time_minutes, log_line, &notices);
 
     shell::ShellContext context { link_state, link, prompts.get(), paths, clock, settings, store, data_logger, history,
-        [&history](link::WarningPair w) {
-            if (platform::FileResult r = history.record_warning(w.node_id, w.warning_id); !r.ok)
+        [&](link::WarningPair w) {
+            if (platform::FileResult r = history.record_warning(w.node_id, w.warning_id); !r.ok) {
                 std::fprintf(stderr, "HalcyrDryer: warning %02X%02X not recorded: %s\n", w.node_id, w.warning_id, r.error.c_str());
+                notices.report_not_kept("shutdown history", "warnings", r.error, clock.local_time());
+            }
         },
         [](const std::filesystem::path& folder) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-        } };
+        },
+        &notices };
     font_config.wait();
     // What the read left free in its arena goes back to the system.
     ::malloc_trim(0);
@@ -148,7 +177,7 @@ int main(int argc, char** argv)
     std::unique_ptr<remote::RunningView> web;
     if (options->web) {
         std::string web_error;
-        const remote::ViewSettings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key };
+        const remote::ViewSettings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key, &notices };
         if (const remote::ModuleCalls* remote_view = remote::load_remote_module(web_error))
             web = remote_view->start(web_settings, link_state, paths, clock, &window, web_error);
         if (web)

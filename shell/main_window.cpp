@@ -539,6 +539,16 @@ void MainWindow::data_logs_ticked(const logging::DataLogTick& tick)
 
 void MainWindow::history_exit_hold_tick() { m_data_dialogs.history_exit_hold_tick(); }
 
+void MainWindow::post_operator_notices()
+{
+    // Those that come while the box is up wait for the next one.
+    if (!m_context.notices || m_asking.waiting(platform::kOperatorNoticeKey))
+        return;
+    const std::vector<platform::OperatorNotices::Notice> fresh = m_context.notices->take_new();
+    if (!fresh.empty())
+        m_asking.post_ask(platform::kOperatorNoticeKey, platform::notice_question(fresh));
+}
+
 void MainWindow::open_day_logger_setup() { m_data_dialogs.open_day_logger(m_setup_select); }
 
 }

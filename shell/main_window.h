@@ -7,6 +7,7 @@
 #include "logging/panel_settings.h"
 #include "logging/view_selection.h"
 #include "platform/clock.h"
+#include "platform/operator_notices.h"
 #include "platform/panel_clock.h"
 #include "platform/panel_paths.h"
 #include "platform/prompts.h"
@@ -72,6 +73,8 @@ struct ShellContext {
     // Opens a folder in the desktop's file browser (the manuals); false
     // when none could be started.
     std::function<bool(const std::filesystem::path&)> open_folder;
+    // Failures that lost or set aside data, told to the operator; none without.
+    platform::OperatorNotices* notices = nullptr;
 };
 
 // Main menu commands.
@@ -167,6 +170,7 @@ private:
     void reload_question_closed() override;
     void data_logs_ticked(const logging::DataLogTick& tick) override;
     void history_exit_hold_tick() override;
+    void post_operator_notices() override;
     void open_day_logger_setup() override;
     setup::RepeatTarget* repeat_target(setup::RepeatWindow window) override { return m_setup_session.repeat_target(window); }
 

@@ -74,6 +74,7 @@ void PanelTimers::tick_1s(const platform::LocalTime& now)
     m_host.repaint_system_information();
 
     m_host.history_exit_hold_tick();
+    m_host.post_operator_notices();
 
     // While a reload question waits or is open the held buttons are not
     // counted, so keeping one held asks again two ticks after the answer.

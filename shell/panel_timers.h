@@ -66,6 +66,9 @@ public:
     virtual void open_day_logger_setup() = 0;
     // The shutdown history dialog's exit hold counter, while it is open.
     virtual void history_exit_hold_tick() = 0;
+    // Failures that lost or set aside data since the last tick: posted to
+    // the operator in a message box.
+    virtual void post_operator_notices() { }
 };
 
 // Counters and flags of the 175 ms, 1 s and 100 ms timers, and the order of

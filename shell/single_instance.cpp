@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "platform/regular_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -46,17 +48,26 @@ namespace {
 // Locks the file at `path`, waiting up to about `wait_ms` for another holder
 // to let go. The open descriptor holding the lock, or -1 with errno set
 // (EWOULDBLOCK: someone else holds it).
-int lock_file(const QByteArray& path, int wait_ms)
+int lock_file(const QByteArray& path, int wait_ms, std::string& refused)
 {
     for (int waited = 0;;) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Written to below: never through a link, nor into a FIFO.
+        platform::RegularFile file = platform::RegularFile::open(path.constData(), platform::FileAccess::ReadWrite, platform::FileCreate::IfMissing);
+        if (!file.ok()) {
+            if (file.status() != platform::RegularFile::Status::Failed)
+                refused = file.error();
+            errno = file.error_number();
+            return -1;
+        }
+        const int fd = ::dup(file.fd());
+        file.close();
         if (fd < 0)
             return -1;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // A panel on its way out removes the file it held: a lock taken
             // on that file, no longer at the path, is no lock at all.
             struct stat held {}, at_path {};
-            if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &at_path) == 0 && held.st_dev == at_path.st_dev
+            if (::fstat(fd, &held) == 0 && ::lstat(path.constData(), &at_path) == 0 && held.st_dev == at_path.st_dev
                 && held.st_ino == at_path.st_ino)
                 return fd;
             ::close(fd);
@@ -78,9 +89,14 @@ int lock_file(const QByteArray& path, int wait_ms)
 SingleInstance::Claim SingleInstance::claim()
 {
     const QByteArray native = QFile::encodeName(m_lock_path);
-    m_lock_fd = lock_file(native, 100);
+    std::string refused;
+    m_lock_fd = lock_file(native, 100, refused);
     if (m_lock_fd < 0) {
         const int error = errno;
+        if (!refused.empty()) {
+            m_lock_problem = QString::fromStdString(refused);
+            return Claim::NoLock;
+        }
         if (error != EWOULDBLOCK) {
             m_lock_problem = error == EACCES || error == EPERM || error == EROFS
                 ? QStringLiteral("no permission to make %1").arg(m_lock_path)

@@ -275,11 +275,20 @@ ChangeJournal::ChangeJournal(const platform::PanelPaths& paths, const platform::
 {
 }
 
+ChangeJournal::Log ChangeJournal::set_aside_log() const
+{
+    return [this](const std::string& line) {
+        m_log(line);
+        if (m_on_set_aside)
+            m_on_set_aside(line);
+    };
+}
+
 FileResult ChangeJournal::end_open_entries()
 {
     m_open.fill(0);
     const platform::LocalTime now = m_clock.local_time();
-    return sqlite::with_store(m_file, kJournalKind, m_clock, m_log, [&](Connection& db) {
+    return sqlite::with_store(m_file, kJournalKind, m_clock, set_aside_log(), [&](Connection& db) {
         return run(db,
             "UPDATE change_journal SET outcome = 'unconfirmed', ended_at = ? WHERE ended_at IS NULL AND outcome IN ('pending', 'unconfirmed')",
             [&](sqlite3_stmt* st) { bind_time(st, 1, now); });
@@ -329,7 +338,7 @@ FileResult ChangeJournal::apply(std::span<const link::JournalEvent> events)
         m_nothing_open = false;
     }
     std::array<std::int64_t, link::kParameterRowCount> open = m_open;
-    const FileResult r = sqlite::with_store(m_file, kJournalKind, m_clock, m_log, [&](Connection& db) {
+    const FileResult r = sqlite::with_store(m_file, kJournalKind, m_clock, set_aside_log(), [&](Connection& db) {
         open = m_open;
         return in_transaction(db, [&]() -> DbError {
             bool inserted = false;

@@ -97,7 +97,14 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
 
+    // Also told, after the log line, when the file could not be read and
+    // was set aside for a new one (the operator's notice).
+    void on_set_aside(Log tell) { m_on_set_aside = std::move(tell); }
+
 private:
+    // The log of an operation on the store: only moves aside reach it.
+    Log set_aside_log() const;
+
     platform::FileResult end_open_entries();
     platform::FileResult end_run();
     void take_closed_mark_away();
@@ -108,6 +115,7 @@ private:
     bool m_nothing_open = false;
     const platform::Clock& m_clock;
     Log m_log;
+    Log m_on_set_aside;
     std::size_t m_keep;
     // This run's open entry of each row; 0 for none.
     std::array<std::int64_t, link::kParameterRowCount> m_open {};

@@ -6,6 +6,7 @@
 #include "warnings/empty_history.h"
 #include "warnings/history_schema.h"
 #include "warnings/sqlite_store.h"
+#include "platform/regular_file.h"
 
 #include <array>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+
+#include <unistd.h>
 
 namespace halcyr::warnings {
 
@@ -254,12 +257,11 @@ std::optional<std::uint32_t> history_file_version(const fs::path& file)
 {
     // The database header: 16 bytes of magic, then the change counter at
     // bytes 24..27, high byte first, raised by every committed write.
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
+    const platform::RegularFile f = platform::RegularFile::open(file, platform::FileAccess::Read);
+    if (!f.ok())
         return std::nullopt;
     unsigned char header[28];
-    const bool whole = std::fread(header, 1, sizeof header, f) == sizeof header;
-    std::fclose(f);
+    const bool whole = ::pread(f.fd(), header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
     if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0)
         return std::nullopt;
     return static_cast<std::uint32_t>(header[24]) << 24 | static_cast<std::uint32_t>(header[25]) << 16 | static_cast<std::uint32_t>(header[26]) << 8

@@ -1,16 +1,48 @@
 #include "warnings/sqlite_store.h"
 
+#include "platform/regular_file.h"
+
 #include <cstdio>
 
 namespace halcyr::warnings::sqlite {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// SQLite opens the file itself, and its rollback journal beside it: each
+// must be a regular file or not there, looked at just before (a FIFO there
+// would block SQLite's open or its first write for ever).
+DbError check_store_files(const fs::path& file)
+{
+    for (const char* companion : { "", "-journal", "-wal", "-shm" }) {
+        fs::path path = file;
+        path += companion;
+        if (const platform::FileResult r = platform::regular_or_missing(path); !r.ok)
+            return { SQLITE_CANTOPEN, r.error };
+    }
+    return {};
+}
+
+// SQLite's no-follow refuses a link anywhere in the path, and the root may
+// lie under one (or "Hard Disk" be one): it gets the folder's real path,
+// and only the file's own name is never followed.
+fs::path real_folder_path(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::path folder = fs::canonical(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+    return ec ? file : folder / file.filename();
+}
+
+}
+
 Connection::Connection(const fs::path& file, bool read_only, const StoreKind& kind)
     : m_kind(kind)
 {
-    int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
+    if ((m_error = check_store_files(file)).failed())
+        return;
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(real_folder_path(file).c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         m_error = error_from(rc, "cannot open " + file.string());
         return;
@@ -125,7 +157,7 @@ std::optional<fs::path> move_aside(const fs::path& file, const platform::LocalTi
 void open_read_only(const fs::path& file, const StoreKind& kind, ReadOnlyOpen& out)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    if (!fs::exists(fs::symlink_status(file, ec))) {
         out.error = file.string() + ": no such file";
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/durable_file.h"
+#include "platform/operator_notices.h"
 
 #include <sqlite3.h>
 
@@ -88,7 +89,9 @@ using Log = std::function<void(const std::string&)>;
 
 // Opens the store for one operation and runs `work` (Connection& -> DbError)
 // on it. A file that is not ours, or turns out unreadable, is moved aside
-// once, with a line to `log`, and the work runs on a new store.
+// once, with a line to `log` (only then: in the operator's words, as a
+// notice takes it), and the work runs on a new store. Anything but a
+// regular file at the store's name is refused, never moved or opened.
 template <typename Work>
 platform::FileResult with_store(const std::filesystem::path& file, const StoreKind& kind, const platform::Clock& clock, const Log& log, Work&& work)
 {
@@ -114,7 +117,7 @@ platform::FileResult with_store(const std::filesystem::path& file, const StoreKi
         std::optional<std::filesystem::path> aside = move_aside(file, clock.local_time());
         if (!aside)
             return platform::FileResult::failed(error.text + "; cannot move it aside");
-        log(std::string(kind.title) + ": " + error.text + "; kept it as " + aside->filename().string() + " and started a new " + kind.title);
+        log(platform::set_aside_text(kind.title, error.text, aside->filename().string()));
     }
     return platform::FileResult::failed(std::string(kind.title) + ": cannot start a new store");
 }

@@ -1,6 +1,8 @@
 #include "log_fixture.h"
 #include "logging/data_logger.h"
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
 namespace halcyr::logging {
@@ -114,6 +116,33 @@ TEST_F(DataLogs, LoggingOffFollowsTheFileSizeWithoutMakingAFile)
     make_long_term(LongTermLog::kCapacity / 2);
     run(logger, 12, image(true, false), true, &DataLogTick::long_term_cycle);
     EXPECT_EQ(logger.log_used_percent(), 50);
+}
+
+TEST_F(DataLogs, ALogThatCannotBeWrittenIsToldOnceInTheLogAndToTheOperator)
+{
+    // Each log's place taken by a folder: nothing can be written there.
+    fs::create_directories(long_term_file());
+    fs::create_directories(m_root.path() / "Hard Disk" / "ShortTermDataLog");
+    std::ofstream(m_root.path() / "Hard Disk" / "GraphDataLog") << "a file where the folder belongs";
+    std::vector<std::string> logged;
+    platform::OperatorNotices notices;
+    DataLogger logger(m_paths, m_clock, 1, [&](const std::string& line) { logged.push_back(line); }, &notices);
+    run(logger, 40, image(true, true), true, &DataLogTick::long_term_cycle);
+
+    const std::vector<platform::OperatorNotices::Notice> told = notices.take_new();
+    std::vector<std::string> stores;
+    for (const auto& n : told) {
+        stores.push_back(n.store);
+        EXPECT_EQ(n.kind, platform::OperatorNotices::Kind::NotKept);
+        EXPECT_NE(n.text.find("its records are not kept"), std::string::npos) << n.text;
+    }
+    // The graph's first sample comes after ten seconds, before the long-term log's second cycle.
+    ASSERT_EQ(stores, (std::vector<std::string> { "graph data log", "long-term data log" }));
+    EXPECT_NE(told[1].text.find("it is a folder, not a regular file"), std::string::npos) << told[1].text;
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("long-term data log:"); }), 1)
+        << "once, not on every cycle";
+    run(logger, 40, image(true, true), true, &DataLogTick::long_term_cycle);
+    EXPECT_TRUE(notices.take_new().empty()) << "once per run";
 }
 
 TEST(SampleTime, OnlyTheFourChoicesCountAnythingElseIsFive)

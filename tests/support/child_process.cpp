@@ -23,6 +23,15 @@ extern char** environ;
 
 namespace halcyr::testing {
 
+pid_t ended_process_id()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path, const std::vector<std::string>& extra_env,
     const std::string& stdin_path)
 {

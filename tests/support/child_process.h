@@ -18,6 +18,9 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& std
 // SIGTERM, then SIGKILL if it has not gone within five seconds. Returns the exit status.
 int end_program(pid_t pid);
 
+// The id of a process that ran and is gone (a child that ended at once).
+pid_t ended_process_id();
+
 // True when the process has exited; its status in `status`.
 bool has_exited(pid_t pid, int* status = nullptr);
 

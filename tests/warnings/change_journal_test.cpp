@@ -252,6 +252,8 @@ TEST_F(Journal, AStartAfterARunThatEndedCleanlyLeavesTheFileUnopened)
     std::ofstream(file, std::ios::trunc) << "a note, not a journal\n";
 
     ChangeJournal next_run(file, m_clock, [this](const std::string& line) { m_logged.push_back(line); });
+    std::vector<std::string> told;
+    next_run.on_set_aside([&](const std::string& line) { told.push_back(line); });
     ASSERT_TRUE(next_run.open_run().ok);
     ASSERT_TRUE(next_run.close_run().ok);
     EXPECT_TRUE(m_logged.empty());
@@ -260,6 +262,10 @@ TEST_F(Journal, AStartAfterARunThatEndedCleanlyLeavesTheFileUnopened)
     const link::JournalEvent change = plenum_1_requested(190);
     ASSERT_TRUE(next_run.apply(std::span(&change, 1)).ok);
     EXPECT_EQ(m_logged.size(), 1u) << "moved aside at the first write";
+    EXPECT_EQ(told, m_logged) << "the operator is told of the move aside too";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The change journal could not be read"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("set aside as ChangeJournalDB.unreadable-"), std::string::npos) << told[0];
     EXPECT_EQ(next_run.newest(10).entries.size(), 1u);
 }
 

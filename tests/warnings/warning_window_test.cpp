@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QListWidget>
@@ -249,6 +257,32 @@ TEST_F(WarningWindowTest, BadPictureFilesAreRefusedNotDecoded)
     const auto good = root.write("pictures/good.bmp", bmp_bytes({ 500, 400 }, Qt::red));
     ASSERT_TRUE(HelpDialog::load_picture(good));
     EXPECT_EQ(HelpDialog::load_picture(good)->size(), QSize(500, 400));
+
+    // A link is not followed, not even to a good picture.
+    const std::filesystem::path link = root.path() / "pictures/link.bmp";
+    std::filesystem::create_symlink(good, link);
+    EXPECT_FALSE(HelpDialog::load_picture(link));
+
+    // A FIFO is refused at once. Should the load wait on it, a writer that
+    // comes and goes after a while lets it go on, and the wait is seen.
+    const std::filesystem::path fifo = root.path() / "pictures/fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::atomic<bool> loaded { false };
+    std::atomic<bool> waited { false };
+    std::thread release([&] {
+        for (int i = 0; i < 300 && !loaded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (loaded)
+            return;
+        waited = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_FALSE(HelpDialog::load_picture(fifo));
+    loaded = true;
+    release.join();
+    EXPECT_FALSE(waited) << "the load waited on the FIFO";
 }
 
 TEST_F(WarningWindowTest, HelpPageWithItsCaptionBarCoversTheScreenExactly)

@@ -3,18 +3,15 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/painter_canvas.h"
 
+#include "platform/small_file.h"
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 
 namespace halcyr::warnings {
-
-namespace {
-
-QString to_qstring(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-}
 
 HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, bool from_history, QWidget* parent)
     : PanelDialog({ QStringLiteral("HELP_DIALOG"), 0, QStringLiteral("Shutdown Help File - 34"), kSize }, parent)
@@ -58,9 +55,17 @@ std::optional<QImage> HelpDialog::load_picture(const std::filesystem::path& file
 {
     if (file.empty())
         return std::nullopt;
-    // Only the header is read to learn the size; a huge or broken file is
-    // refused before anything is decoded.
-    QImageReader reader(to_qstring(file), "bmp");
+    // The bytes come through the panel's own open (a regular file, no link,
+    // never waiting on a FIFO), bounded by the largest picture accepted;
+    // the header then tells the size before anything is decoded.
+    constexpr std::size_t kMaxFileSize = std::size_t(kMaxPictureSide) * kMaxPictureSide * 4 + 64 * 1024;
+    const platform::SmallFile bytes = platform::read_small_file(file, kMaxFileSize);
+    if (bytes.status != platform::SmallFile::Status::Read)
+        return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(bytes.bytes.data(), static_cast<qsizetype>(bytes.bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
