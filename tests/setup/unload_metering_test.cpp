@@ -51,7 +51,7 @@ TEST(UnloadFigures, BushelsPerHourAndTheirBasis)
         { "KV size 5", kKv, 5, false, 100, "4000", "*Based upon 4000 BPH capacity." },
         { "KV size 8", kKv, 8, false, 100, "7000", "*Based upon 7000 BPH capacity." },
         { "KV size 14", kKv, 14, false, 100, "8000", "*Based upon 8000 BPH capacity." },
-        { "KV with PORT goes by length", kKv | kPort, 6, false, 100, "2812", "*Based upon 20ft dryer @ 17.5 RPM." },
+        { "KV with PORT goes by the model", kKv | kPort, 6, false, 100, "6400", "*Based upon 6400 BPH capacity." },
         { "neither: by length, nothing said", 0x40, 6, false, 100, "2812", "" },
     };
     for (const Case& c : cases) {
