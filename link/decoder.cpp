@@ -88,7 +88,8 @@ constexpr Span s_spans[] = {
     { 118, 1, Cut::Whole, { V::RightStatusBar, V::Diagnostics } },
     { 125, 23, Cut::Plenums1, { V::CustomView } },
     { 148, 1, Cut::Whole, { V::CustomView, V::Diagnostics } }, // plenum 1, always there
-    { 149, 2, Cut::Whole, { V::GrainTempSetpointChild } },
+    // The setpoints are also the centre row of the bracketed setup.
+    { 149, 2, Cut::Whole, { V::GrainTempSetpointChild, V::BracketedSetup } },
     { 151, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
     { 153, 2, Cut::Whole, { V::DryerPic, V::GrainTempSetpointChild } },
     { 155, 1, Cut::Whole, {} },
@@ -108,14 +109,15 @@ constexpr Span s_spans[] = {
     { 180, 4, Cut::Bytes, { V::SwitchTest } },
     { 184, 1, Cut::Whole, {} },
     { 185, 2, Cut::Whole, {}, Effect::Warning },
-    { 187, 1, Cut::Whole, { V::MeteringRollSpeed }, Effect::Scheme },
+    // The bracketed setup's group title names the reported scheme.
+    { 187, 1, Cut::Whole, { V::MeteringRollSpeed, V::BracketedSetup }, Effect::Scheme },
     { 188, 1, Cut::Whole, { V::RightStatusBar }, Effect::DefaultsSwitch },
     { 189, 2, Cut::Whole, { V::MoistureCalibration } },
     { 191, 2, Cut::Whole, { V::MoistureCalibration } },
     { 193, 2, Cut::Whole, { V::MoistureCalibration } },
     { 195, 2, Cut::Whole, { V::MoistureCalibration } },
     { 197, 2, Cut::Whole, {} },
-    { 199, 2, Cut::Whole, { V::MoistureSetpoint } },
+    { 199, 2, Cut::Whole, { V::MoistureSetpoint, V::BracketedSetup } },
     { 201, 1, Cut::Whole, { V::MeteringRollSpeed, V::MoistureSetpoint } },
     { 202, 2, Cut::Bytes, {} },
     { 206, 2, Cut::Whole, {} },
@@ -443,6 +445,12 @@ private:
         std::uint8_t reported = m_reported[at];
         if (reported != m_live[at])
             m_result.repaint.add(V::MeteringRollSpeed);
+        // The toggle stands either way when the panel starts; only a change
+        // after the first image is a push.
+        const bool first = !m_state.knob_toggle_known;
+        m_state.knob_toggle_known = true;
+        if (first)
+            m_live[at] = reported;
         // On the touch screen the metering roll screen owns the live byte.
         if (m_params.speed_by_touch_screen)
             return;
@@ -506,8 +514,10 @@ private:
             break;
         }
         case Confirm::KnobBlockKnob:
-            // Ends when the board reports the live bytes the row carries.
-            if (m_params.speed_by_touch_screen && knob_block_reported(m_live.data() + offset::meter_roll_speed_select))
+            // Ends when the board reports the live bytes the row carries,
+            // whichever way the speeds are set: a block the board has taken
+            // would otherwise go out in every frame for as long as the panel runs.
+            if (pending && knob_block_reported(m_live.data() + offset::meter_roll_speed_select))
                 pending = 0;
             break;
         case Confirm::KnobSpeed161:
@@ -529,14 +539,15 @@ private:
 
     void knob_block_screen(std::uint8_t& pending)
     {
-        if (m_params.speed_by_touch_screen)
-            return;
         std::uint8_t* req = m_params.requested.data();
         // With the knob in charge, the speeds it adjusts become the requested
         // ones unless the screen is still sending its own.
-        for (std::size_t at = 160; at <= 162; ++at)
-            if (m_reported[at] != req[at] && !pending)
-                req[at] = m_reported[at];
+        if (!m_params.speed_by_touch_screen)
+            for (std::size_t at = 160; at <= 162; ++at)
+                if (m_reported[at] != req[at] && !pending)
+                    req[at] = m_reported[at];
+        // The echo ends it on the touch screen too (15 % tracking switched
+        // off sends it there as well).
         if (knob_block_reported(req + offset::meter_roll_knob))
             pending = 0;
     }

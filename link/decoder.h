@@ -20,6 +20,9 @@ struct DecoderState {
     bool view_selection_bit = false;
     bool time_criterion_batch = false;
     bool switches_changed = false; // read and cleared by the metering roll screen
+    // The knob's push toggle (bit 7 of byte 159) has been read from a first
+    // image. Until then the live copy's zero says nothing about the knob.
+    bool knob_toggle_known = false;
 
     // Deferred main-window commands; the user-interface thread takes them.
     bool open_metering_roll_screen = false;  // command 0x8806

@@ -153,7 +153,7 @@ float kv_model_capacity(std::uint8_t index)
 float StatusImage::full_unload_bushels_per_hour() const
 {
     const std::uint8_t index = u8(offset::dryer_length_index);
-    if (kv_model())
+    if (kv_series())
         return kv_model_capacity(index);
     const float feet = static_cast<float>(link::dryer_length_feet(index));
     return feet * (four_inch_rolls() ? kBushelsPerFootFourInch : kBushelsPerFootSevenInch);

@@ -531,12 +531,12 @@ public:
     // Switch contacts: byte 179..183 (index 0..4), bit 0..7.
     bool switch_input(int byte_index, int bit_number) const;
     bool dryer_type_switch(int bit_number) const { return bit(offset::dryer_type_switch, bit_number); }
+    // A KV series dryer: the KV SERIES contact, whatever the other type
+    // contacts say. Every screen asks this one question: the speed in
+    // hundredths, the timer limits, continuous flow only, no burner mode,
+    // the hardware setup by model number and the unload figures by the
+    // model's capacity.
     bool kv_series() const { return dryer_type_switch(5); }
-    // A KV series dryer that the setup screens describe by model number
-    // rather than by length: KV SERIES set with PORT, AF and TOWER clear.
-    // The hardware setup's layout, its fan count choice and the unload
-    // figures all go by this one test.
-    bool kv_model() const { return (u8(offset::dryer_type_switch) & 0xF0) == 0x20; }
     // The meter roll size switch: 4 inch rolls, else 7 inch.
     bool four_inch_rolls() const { return switch_input(4, 1); }
     // What an unload rate of 100 % stands for, in bushels per hour: a KV

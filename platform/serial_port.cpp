@@ -78,6 +78,9 @@ std::unique_ptr<TermiosPort> TermiosPort::open(const std::string& path, std::str
         return r;
     }
     ::ioctl(fd, TIOCEXCL);
+    // What is in the line now was meant for someone before us (a reply to a
+    // panel that has since gone): it must not be decoded as this run's first image.
+    ::tcflush(fd, TCIOFLUSH);
     return std::unique_ptr<TermiosPort>(new TermiosPort(fd, saved));
 }
 

@@ -1,10 +1,13 @@
 #include "service/system_info.h"
 
+#include "platform/small_file.h"
 #include "service/build_info.h"
 #include "service/time_date.h"
 
 #include <array>
+#include <charconv>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -30,8 +33,46 @@ std::string memory_line(const char* label, const std::optional<MemoryFigures>& m
 
 const char* program_version() { return kProgramVersion; }
 
+std::optional<MemoryFigures> memory_figures_from_meminfo(std::string_view meminfo)
+{
+    // Lines such as "MemAvailable:    8123456 kB".
+    auto kilobytes = [meminfo](std::string_view name) -> std::optional<std::uint64_t> {
+        std::size_t at = 0;
+        while (at < meminfo.size()) {
+            std::size_t end = meminfo.find('\n', at);
+            if (end == std::string_view::npos)
+                end = meminfo.size();
+            std::string_view line = meminfo.substr(at, end - at);
+            at = end + 1;
+            if (!line.starts_with(name) || line.size() == name.size() || line[name.size()] != ':')
+                continue;
+            line.remove_prefix(name.size() + 1);
+            while (!line.empty() && line.front() == ' ')
+                line.remove_prefix(1);
+            std::uint64_t value = 0;
+            const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+            if (error != std::errc() || rest == line.data() || value > UINT64_MAX / 1024)
+                return std::nullopt;
+            if (std::string_view(rest, static_cast<std::size_t>(line.data() + line.size() - rest)) != " kB")
+                return std::nullopt;
+            return value * 1024;
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::uint64_t> total = kilobytes("MemTotal");
+    const std::optional<std::uint64_t> available = kilobytes("MemAvailable");
+    if (!total || !available)
+        return std::nullopt;
+    return MemoryFigures { *total, *available };
+}
+
 std::optional<MemoryFigures> read_memory_figures()
 {
+    constexpr std::size_t kMeminfoLimit = 64 * 1024;
+    const platform::SmallFile meminfo = platform::read_small_file("/proc/meminfo", kMeminfoLimit);
+    if (meminfo.status == platform::SmallFile::Status::Read)
+        if (std::optional<MemoryFigures> figures = memory_figures_from_meminfo(meminfo.bytes))
+            return figures;
     struct sysinfo info {};
     if (::sysinfo(&info) != 0)
         return std::nullopt;

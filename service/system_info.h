@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // System information (dialog 440): this program's version from the build,
 // the panel's clock, and the machine's memory.
@@ -20,8 +21,15 @@ struct MemoryFigures {
     std::uint64_t free_bytes = 0;
 };
 
-// The machine's physical memory now (sysinfo); nullopt when it cannot be read.
+// The machine's physical memory now. Free is what is available to a new
+// program without swapping (MemAvailable of /proc/meminfo: the free pages
+// and the caches the kernel gives back), not the pages that happen to be
+// unused; where the kernel does not say, the free pages of sysinfo(2).
+// nullopt when neither can be read.
 std::optional<MemoryFigures> read_memory_figures();
+
+// MemTotal and MemAvailable of a /proc/meminfo text; nullopt without both.
+std::optional<MemoryFigures> memory_figures_from_meminfo(std::string_view meminfo);
 
 // The five lines of the dialog, top to bottom:
 //   "VER: 0.1 (98ed786)", "2:07:42 PM", "Friday  May 03, 2024",

@@ -49,22 +49,24 @@ void ContinuousFlowSetup::reload_max_grain_temp() { m_edit.reload(max_grain_temp
 int ContinuousFlowSetup::shown_scheme() const
 {
     const int scheme = m_edit.u8(mc_scheme) & 0x07;
-    return scheme == 3 || scheme == 4 || scheme == 5 ? scheme : 1;
+    return scheme == 1 || scheme == 3 || scheme == 4 || scheme == 5 ? scheme : 0;
 }
 
 void ContinuousFlowSetup::refresh(ControlStates& states)
 {
     const int scheme = shown_scheme();
     const bool temperature = scheme == 1 || scheme == 5;
+    const bool moisture = scheme == 3 || scheme == 4;
+    const bool unknown = scheme == 0;
     const bool five_speed = scheme == 4 || scheme == 5;
     states.check(kTemperatureIndicator, temperature);
-    states.check(kMoistureIndicator, !temperature);
+    states.check(kMoistureIndicator, moisture);
     states.check(kTwoSpeedIndicator, scheme == 1);
     states.check(kTempFiveSpeedIndicator, scheme == 5);
     states.check(kVariableIndicator, scheme == 3);
     states.check(kMoistureFiveSpeedIndicator, scheme == 4);
-    states.enable({ kTwoSpeedId, kTempFiveSpeedId, kTwoSpeedIndicator, kTempFiveSpeedIndicator, kTemperatureGroup }, temperature);
-    states.enable({ kVariableId, kMoistureFiveSpeedId, kVariableIndicator, kMoistureFiveSpeedIndicator, kMoistureGroup }, !temperature);
+    states.enable({ kTwoSpeedId, kTempFiveSpeedId, kTwoSpeedIndicator, kTempFiveSpeedIndicator, kTemperatureGroup }, temperature || unknown);
+    states.enable({ kVariableId, kMoistureFiveSpeedId, kVariableIndicator, kMoistureFiveSpeedIndicator, kMoistureGroup }, moisture || unknown);
     states.enable({ kAutoCenteringId, kAutoCenteringBox, kFiveSpeedSetupId }, five_speed);
     states.enable(kFiveSpeedGroup, true);
     states.check(kAutoCenteringBox, m_edit.bit(mc_options, kAutoCenteringBit));

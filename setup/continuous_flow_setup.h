@@ -57,14 +57,15 @@ public:
     // After the temperature editor has requested max_grain_temp.
     void reload_max_grain_temp();
 
-    // The refresh run. A scheme this screen does not offer shows as
-    // temperature 2 speed but is neither rewritten nor sent: only the
-    // operator's choice of a scheme changes it.
+    // The refresh run. A scheme this screen does not offer marks no scheme
+    // and is neither rewritten nor sent: until the operator chooses one,
+    // both kinds of options are open and the screen claims none.
     void refresh(ControlStates& states);
 
     void accept();
 
-    // What the screen shows for the scheme: 1, 3, 4 or 5.
+    // What the screen shows for the scheme: 1, 3, 4 or 5, or 0 for a
+    // scheme it does not offer.
     int shown_scheme() const;
     const SetupEdit& edit() const { return m_edit; }
 

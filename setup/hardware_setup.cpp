@@ -125,7 +125,7 @@ std::span<const int> HardwareSetup::kv_hidden() { return kKvHidden; }
 
 HardwareSetup::HardwareSetup(link::LinkState& link)
     : m_edit(link, { kFanHeaterRow, kModulesRow, kFuelRow, kLoadRow, kLengthRow, kSamplerRow })
-    , m_layout(m_edit.reported().kv_model() ? HardwareLayout::KvModel : HardwareLayout::Template)
+    , m_layout(m_edit.reported().kv_series() ? HardwareLayout::KvModel : HardwareLayout::Template)
 {
 }
 

@@ -27,6 +27,23 @@ int scheme_number(std::uint8_t scheme) { return scheme & 0x07; }
 
 bool is_speed(std::uint8_t selector) { return selector <= static_cast<std::uint8_t>(S::High); }
 
+bool among(std::span<const S> speeds, std::uint8_t selector)
+{
+    return std::any_of(speeds.begin(), speeds.end(), [&](S s) { return static_cast<std::uint8_t>(s) == selector; });
+}
+
+// The next of `speeds` after `from` in the order low, normal, high, low.
+std::uint8_t next_among(std::span<const S> speeds, std::uint8_t from)
+{
+    const int start = is_speed(from) ? from : static_cast<int>(S::High);
+    for (int k = 1; k <= 3; ++k) {
+        const auto candidate = static_cast<std::uint8_t>((start + k) % 3);
+        if (among(speeds, candidate))
+            return candidate;
+    }
+    return from;
+}
+
 std::uint8_t& working_speed(link::KnobBlock& block, S speed)
 {
     switch (speed) {
@@ -60,7 +77,7 @@ GaugePanel MeteringRollSetup::panel(std::uint8_t scheme, const link::StatusImage
     }
 }
 
-std::span<const S> MeteringRollSetup::adjustable(GaugePanel panel)
+std::span<const S> MeteringRollSetup::adjustable(GaugePanel panel, bool locked)
 {
     static constexpr S kNormal[] = { S::Normal };
     static constexpr S kHigh[] = { S::High };
@@ -71,7 +88,10 @@ std::span<const S> MeteringRollSetup::adjustable(GaugePanel panel)
     case GaugePanel::AutomaticSpeed: return kNormal;
     case GaugePanel::HighSpeedOnly: return kHigh;
     case GaugePanel::TwoSpeeds: return kTwo;
-    case GaugePanel::ThreeSpeeds: return kThree;
+    case GaugePanel::ThreeSpeeds:
+        if (locked)
+            return kNormal;
+        return kThree;
     case GaugePanel::Empty: break;
     }
     return {};
@@ -102,11 +122,18 @@ void MeteringRollSetup::step_selector_by_knob_rule(std::uint8_t scheme)
     m_link.set_knob_block_request(block);
 }
 
+std::span<const S> MeteringRollSetup::adjustable_now() const
+{
+    const std::uint8_t s = scheme();
+    const bool tracking = scheme_number(s) == 2 && (s & kTracking);
+    return adjustable(panel(s, m_link.live_image()), tracking);
+}
+
 void MeteringRollSetup::land_selector_on_panel()
 {
-    const std::span<const S> speeds = adjustable(panel(scheme(), m_link.live_image()));
+    const std::span<const S> speeds = adjustable_now();
     link::KnobBlock block = working();
-    if (speeds.empty() || std::any_of(speeds.begin(), speeds.end(), [&](S s) { return status::selects(block, s); }))
+    if (speeds.empty() || among(speeds, block.selector))
         return;
     block.selector = static_cast<std::uint8_t>(speeds.front());
     m_link.set_knob_block_request(block);
@@ -115,8 +142,9 @@ void MeteringRollSetup::land_selector_on_panel()
 void MeteringRollSetup::step_speed(int delta)
 {
     link::KnobBlock block = working();
-    // The board may report any selector; only the three speeds are adjusted.
-    if (!is_speed(block.selector))
+    // The board may report any selector; only a speed the panel shows and
+    // leaves free is adjusted.
+    if (!among(adjustable_now(), block.selector))
         return;
     std::uint8_t& speed = working_speed(block, static_cast<S>(block.selector));
     const int value = kSpeed.pull_into_range(speed);
@@ -134,6 +162,7 @@ void MeteringRollSetup::select()
         return;
     const std::uint8_t s = scheme();
     link::KnobBlock block = working();
+    const std::uint8_t from = block.selector;
     switch (scheme_number(s)) {
     case 1:
         step_selector_by_knob_rule(s);
@@ -146,6 +175,12 @@ void MeteringRollSetup::select()
     default:
         break;
     }
+    // Where that is a speed the panel does not show or leaves locked, on
+    // to the next one it lets the operator adjust.
+    const std::span<const S> speeds = adjustable_now();
+    if (!speeds.empty() && !among(speeds, block.selector))
+        block.selector = next_among(speeds, from);
+    m_link.set_knob_block_request(block);
     const std::array<std::uint8_t, 1> selector { block.selector };
     m_link.request_change(link::row::knob_state, selector);
 }
@@ -217,6 +252,9 @@ void MeteringRollSetup::refresh(ControlStates& states)
 
     if (m_touch && number == 1 && m_link.take_switches_changed())
         step_selector_by_knob_rule(s);
+    // The scheme or the switches may have hidden or locked the selected speed.
+    if (m_touch)
+        land_selector_on_panel();
 
     m_view = { shown, tracked_working(), tracking };
 

@@ -49,8 +49,10 @@ public:
     // The gauges of a scheme byte (the drying mode from the live copy).
     static status::GaugePanel panel(std::uint8_t scheme, const link::StatusImage& live);
     // The speeds a panel lets the operator adjust, the first one the
-    // selector goes to when it names none of them.
-    static std::span<const status::MeteringSpeed> adjustable(status::GaugePanel panel);
+    // selector goes to when it names none of them. With 15 % tracking
+    // (`locked`) the three-speed panel's low and high follow the normal
+    // speed and only the normal speed is adjusted.
+    static std::span<const status::MeteringSpeed> adjustable(status::GaugePanel panel, bool locked = false);
 
     // Opening: the working speeds from the reported setpoints, the knob
     // rows as the screen needs them; on the touch screen the selector
@@ -81,6 +83,11 @@ public:
 
 private:
     void step_selector_by_knob_rule(std::uint8_t scheme);
+    // The speeds adjusted on the panel as the scheme now stands.
+    std::span<const status::MeteringSpeed> adjustable_now() const;
+    // On the touch screen the selector names only a speed the panel shows
+    // and lets the operator adjust: one it does not show would have the
+    // arrows change a value nobody sees, which ACCEPT then writes.
     void land_selector_on_panel();
     void step_speed(int delta);
     // The working speeds, with 15 % tracking applied to the request.

@@ -30,13 +30,15 @@ std::string unload_rate_bushels(int percent, const link::StatusImage& live)
 std::string unload_basis_note(const link::StatusImage& live)
 {
     char text[64];
-    if (live.dryer_type_switch(kPortBit)) {
-        std::snprintf(text, sizeof text, "*Based upon %dft dryer @ 17.5 RPM.", link::dryer_length_feet(live.u8(link::offset::dryer_length_index)));
-        return text;
-    }
-    if (live.kv_model()) {
+    // The note names what the figures are based on: a KV series dryer's
+    // model capacity even where the PORT contact is made too.
+    if (live.kv_series()) {
         std::snprintf(text, sizeof text, "*Based upon %.0f BPH capacity.",
             static_cast<double>(link::kv_model_capacity(live.u8(link::offset::dryer_length_index))));
+        return text;
+    }
+    if (live.dryer_type_switch(kPortBit)) {
+        std::snprintf(text, sizeof text, "*Based upon %dft dryer @ 17.5 RPM.", link::dryer_length_feet(live.u8(link::offset::dryer_length_index)));
         return text;
     }
     return {};

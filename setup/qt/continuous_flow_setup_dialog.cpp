@@ -12,7 +12,7 @@ using C = ContinuousFlowSetup;
 ContinuousFlowSetupDialog::ContinuousFlowSetupDialog(SetupContext services, QWidget* owner)
     : SetupDialog({ { QStringLiteral("CONTINUOUS_FLOW_SETUP_DIALOG"), C::kDialogId, QStringLiteral("CONTINUOUS FLOW SETUP - 08"),
                         kSize, kSetupDialogPlacement },
-                      link::View::ContinuousFlowSetup },
+                      link::View::ContinuousFlowSetup, std::nullopt, Leaving::ByItsButtons },
           services, owner)
     , m_model(services.link_state)
 {

@@ -5,7 +5,8 @@
 
 namespace halcyr::setup {
 
-// Dialog 515, "CONTINUOUS FLOW SETUP - 08".
+// Dialog 515, "CONTINUOUS FLOW SETUP - 08". ACCEPT is the only way out:
+// Escape and the close box do nothing.
 class ContinuousFlowSetupDialog final : public SetupDialog {
     Q_OBJECT
 public:

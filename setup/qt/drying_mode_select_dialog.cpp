@@ -11,7 +11,8 @@ using M = DryingModeSelect;
 
 DryingModeSelectDialog::DryingModeSelectDialog(SetupContext services, QWidget* owner)
     : SetupDialog({ { QStringLiteral("DRYING_MODE_SELECT_DIALOG"), M::kDialogId, QStringLiteral("Drying Mode Selection - 07"), kSize,
-                      kSetupDialogPlacement } },
+                      kSetupDialogPlacement },
+                      std::nullopt, std::nullopt, Leaving::ByItsButtons },
           services, owner)
     , m_model(services.link_state)
 {

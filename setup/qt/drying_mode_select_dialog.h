@@ -6,7 +6,8 @@
 namespace halcyr::setup {
 
 // Dialog 512, "Drying Mode Selection - 07". Its M/C Setup opens the setup
-// of the chosen mode; that setup's ACCEPT closes this dialog too.
+// of the chosen mode; that setup's ACCEPT closes this dialog too. ACCEPT
+// is the only way out: Escape and the close box do nothing.
 class DryingModeSelectDialog final : public SetupDialog {
     Q_OBJECT
 public:

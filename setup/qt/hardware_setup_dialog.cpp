@@ -28,7 +28,7 @@ constexpr QSize kKvSize { 620, 266 };
 // The compact layout is also a smaller dialog.
 QSize size_for(const link::LinkState& link)
 {
-    return link.live_image().kv_model() ? kKvSize : HardwareSetupDialog::kSize;
+    return link.live_image().kv_series() ? kKvSize : HardwareSetupDialog::kSize;
 }
 
 }

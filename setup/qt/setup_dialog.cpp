@@ -3,6 +3,8 @@
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/value_box.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace halcyr::setup {
@@ -26,6 +28,7 @@ SetupDialog::SetupDialog(const SetupDialogShape& shape, SetupContext services, Q
     , m_session(services.session ? services.session : &m_own_session)
     , m_repaint_view(shape.repaint_view)
     , m_repeat(shape.repeat)
+    , m_leaving(shape.leaving)
 {
 }
 
@@ -48,6 +51,25 @@ void SetupDialog::showEvent(QShowEvent* event)
         m_in_session = true;
     }
     refresh();
+}
+
+void SetupDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (m_leaving == Leaving::ByItsButtons && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    PanelDialog::keyPressEvent(event);
+}
+
+void SetupDialog::closeEvent(QCloseEvent* event)
+{
+    // The close box, or a window system's close; done() does not pass here.
+    if (m_leaving == Leaving::ByItsButtons && !m_closing) {
+        event->ignore();
+        return;
+    }
+    PanelDialog::closeEvent(event);
 }
 
 void SetupDialog::refresh()

@@ -40,12 +40,19 @@ inline constexpr ui::DialogPlacement kSetupDialogPlacement { .raise = 20 };
 // A push button of a setup dialog, found by its template id.
 using ui::add_dialog_button;
 
+// How the operator may leave a setup dialog.
+enum class Leaving : std::uint8_t {
+    AnyWay,        // its buttons, Escape or the close box
+    ByItsButtons,  // only its buttons: Escape and the close box do nothing
+};
+
 struct SetupDialogShape {
     ui::PanelDialogShape frame;
     // Decoder repaints of this view run the dialog's refresh.
     std::optional<link::View> repaint_view = std::nullopt;
     // The 100 ms timer repeats this window's held buttons.
     std::optional<RepeatWindow> repeat = std::nullopt;
+    Leaving leaving = Leaving::AnyWay;
 };
 
 // The frame of every setup dialog.
@@ -57,7 +64,9 @@ struct SetupDialogShape {
 //   after every button and whenever the decoder repaints its view. Painting
 //   only draws.
 // - Every way out (a button, Escape, the close box, the owner closing it)
-//   goes through done(), which runs the screen's exit_rule once.
+//   goes through done(), which runs the screen's exit_rule once. A screen
+//   whose only way out is its ACCEPT (Leaving::ByItsButtons) ignores
+//   Escape and the close box; its owner closing still closes it.
 // - While shown it is in the session: the decoder's repaints and the 100 ms
 //   timer's repeat of held buttons find it there.
 // - It asks through its own Asker (ask()), and runs the dialogs it opens
@@ -119,6 +128,8 @@ protected:
     SetupSession& session() { return *m_session; }
 
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void apply(const ControlStates& states);
@@ -139,6 +150,7 @@ private:
     SetupSession* m_session;
     std::optional<link::View> m_repaint_view;
     std::optional<RepeatWindow> m_repeat;
+    Leaving m_leaving;
     ControlStates m_states;
     std::map<int, std::function<void()>> m_actions;
     bool m_in_session = false;

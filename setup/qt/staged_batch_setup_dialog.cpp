@@ -13,7 +13,7 @@ constexpr int kCriterionFont = 12;
 StagedBatchSetupDialog::StagedBatchSetupDialog(SetupContext services, QWidget* owner)
     : SetupDialog({ { QStringLiteral("STAGED_BATCH_SETUP_DIALOG"), S::kDialogId, QStringLiteral("STAGED BATCH SETUP - 09"), kSize,
                         kSetupDialogPlacement },
-                      link::View::StagedBatchSetup },
+                      link::View::StagedBatchSetup, std::nullopt, Leaving::ByItsButtons },
           services, owner)
     , m_model(services.link_state)
 {

@@ -5,9 +5,9 @@
 
 namespace halcyr::setup {
 
-// Dialog 516, "STAGED BATCH SETUP - 09". ACCEPT without a criterion keeps
-// it open; Escape leaves it without comparing anything, the changes that
-// travelled at once having travelled.
+// Dialog 516, "STAGED BATCH SETUP - 09". ACCEPT is the only way out, and
+// without a criterion it keeps the dialog open; Escape and the close box
+// do nothing, so a batch dryer is never left without a criterion.
 class StagedBatchSetupDialog final : public SetupDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 // accept, and see the board take the value and the panel show its echo.
 
 #include "panel_and_sim.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,7 @@ void wait_for_the_board(PanelProcess& panel)
 TEST_F(SetupEndToEnd, AKnobPushOpensTheMeteringRollScreenOnce)
 {
     sim("set mc_scheme 0x81"); // 2 speed, the knob adjusting high and low
+    wait_for_the_board(m_panel); // a push before the first image is where the knob stands
     sim("knob-push");
     ASSERT_TRUE(eventually([&] { return m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
     EXPECT_TRUE(eventually([&] { return shows("METERING_ROLL_DIALOG", "HIGH SP"); }, 5s)) << m_panel.texts("METERING_ROLL_DIALOG");
@@ -302,6 +304,52 @@ TEST_F(SetupEndToEnd, AKnobPushOpensTheMeteringRollScreenOnce)
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
 }
 
+// The speeds set on the touch screen, 15 % tracking switched off in the
+// metering roll screen: the block of speeds that goes with it stops going
+// out once the board has taken it, with no screen open.
+TEST_F(SetupEndToEnd, TrackingSwitchedOffOnTheTouchScreenEndsItsBlockOnTheEcho)
+{
+    sim("set mc_scheme 0x22"); // 3 speed, 15 % tracking
+    wait_for_the_board(m_panel);
+    click(0x8803); // SETUP
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+    click(36977); // Extended Setup
+    click(36978); // System Diagnostics
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("DIAGNOSTICS_DIALOG"); }, 5s)) << m_panel.command("windows");
+    click(1046); // Set MR Speed Via Screen
+    ASSERT_TRUE(prompt_shows("touch screen"));
+    answer("yes");
+    click(1043); // Exit
+    click(36980); // Extended menu Exit
+    click(34879); // Exit to the home screen
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("SETUP_SELECTION_WINDOW"); }, 5s));
+
+    click(0x8805); // MISC: asks whether to set the metering speed
+    ASSERT_TRUE(prompt_shows("metering rolls speed"));
+    answer("yes");
+    ASSERT_TRUE(eventually([&] { return m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+    click(1049); // 15% HI/LOW TRACKING: off at once
+    EXPECT_TRUE(eventually([&] { return m_sim.command("get mc_scheme") == "ok 2"; }, 5s)) << m_sim.command("get mc_scheme");
+    click(1044); // CANCEL / EXIT
+    ASSERT_TRUE(eventually([&] { return !m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+
+    auto block_frames_since = [&](double since) {
+        std::size_t n = 0;
+        for (const LoggedFrame& f : m_sim.frames())
+            if (f.time >= since && f.bytes.size() > 5) {
+                for (const Item& i : request_items(f.bytes))
+                    if (i.id == 159 && i.value.size() == 4)
+                        ++n;
+            }
+        return n;
+    };
+    ASSERT_TRUE(eventually([&] { return block_frames_since(0) > 0; }, 5s)) << "the block went out";
+    std::this_thread::sleep_for(2s); // the board has long echoed it
+    const double later = m_sim.frames().back().time;
+    std::this_thread::sleep_for(3s); // about eight more frames
+    EXPECT_EQ(block_frames_since(later), 0u);
+}
+
 TEST_F(SetupEndToEnd, AnUnloadRateSetInUnloadParametersReachesTheBoard)
 {
     sim("set max_unload_rate 80");
@@ -319,6 +367,26 @@ TEST_F(SetupEndToEnd, AnUnloadRateSetInUnloadParametersReachesTheBoard)
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("UNLOAD_PARAMETERS_DIALOG"); }, 5s));
     EXPECT_TRUE(eventually([&] { return board_received(206, { 0, 85 }); }, 5s));
     EXPECT_TRUE(eventually([&] { return m_sim.command("get max_unload_rate") == "ok 85"; }, 5s)) << m_sim.command("get max_unload_rate");
+}
+
+// The knob's push toggle stands either way when the panel starts: a panel
+// that starts with it set opens no screen, and the first push after opens it.
+class StartUpEndToEnd : public PanelAndSim { };
+
+TEST_F(StartUpEndToEnd, TheKnobToggleStandingAtStartOpensNoScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
+    sim("set mc_scheme 0x81");
+    sim("knob-push"); // the toggle is now set
+    ASSERT_EQ(m_sim.image()[159] & 0x80, 0x80);
+    ASSERT_NO_FATAL_FAILURE(start_panel_and_wait());
+    wait_for_the_board(m_panel);
+    std::this_thread::sleep_for(1s); // several more images
+    EXPECT_FALSE(m_panel.window_visible("METERING_ROLL_DIALOG"));
+
+    sim("knob-push");
+    EXPECT_TRUE(eventually([&] { return m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
+    click(1044); // CANCEL / EXIT
 }
 
 // The defaults switch raises its reminder once, whatever else byte 188

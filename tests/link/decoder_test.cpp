@@ -138,6 +138,10 @@ TEST_F(Decoding, RepaintsTheViewsOfTheFieldsThatChanged)
         { "printer commands", 1, { 219, { 0x20 } }, { V::MoistureCalibration } },
         { "dryer type switch", 1, { 225, { 0x20 } }, { V::SwitchTest, V::CustomView } },
         { "speed offset", 1, { 230, { 3 } }, { V::BracketedSetup } },
+        // The bracketed setup names the scheme and shows the setpoint it brackets.
+        { "moisture control scheme", 1, { 187, { 5 } }, { V::MeteringRollSpeed, V::BracketedSetup } },
+        { "grain temperature setpoint", 1, { 149, { 0x64 } }, { V::GrainTempSetpointChild, V::BracketedSetup } },
+        { "moisture setpoint", 1, { 200, { 150 } }, { V::MoistureSetpoint, V::BracketedSetup } },
         { "lamp outputs", 1, { 240, { 1 } }, { V::LampOutputs } },
         { "shorted lamp output", 1, { 178, { 0x80 } }, { V::LampOutputs } },
         { "average incoming moisture", 1, { 248, { 1 } }, { V::BatchDrying, V::DryerPic } },
@@ -338,10 +342,34 @@ TEST_F(Decoding, DefaultsSwitchAsksForThePromptUntilTheOperatorLeavesIt)
     EXPECT_FALSE(state.open_defaults_switch_prompt);
 }
 
+// The knob's push toggle stands either way at start-up: the first image
+// only tells where it stands, and the pushes are the changes after it.
+TEST_F(Decoding, TheFirstImageTellsWhereTheKnobToggleStands)
+{
+    constexpr std::size_t knob = offset::meter_roll_knob;
+    for (std::uint8_t first : { std::uint8_t { 0x80 }, std::uint8_t { 0x82 }, std::uint8_t { 0x02 } }) {
+        SCOPED_TRACE(int { first });
+        live = initial_live_copy();
+        reported = initial_live_copy();
+        params = ParameterState {};
+        state = DecoderState {};
+        DecodeResult r = decode({ { knob, { first } } });
+        EXPECT_FALSE(r.open_metering_roll_screen);
+        EXPECT_FALSE(state.open_metering_roll_screen);
+        EXPECT_EQ(live[knob], first);
+        EXPECT_EQ(params.requested[knob], first & 0x3F) << "the selector is still taken";
+        r = decode();
+        EXPECT_FALSE(r.open_metering_roll_screen) << "the same image again";
+        r = decode({ { knob, { static_cast<std::uint8_t>(first ^ 0x80) } } });
+        EXPECT_TRUE(r.open_metering_roll_screen) << "the first push after it";
+    }
+}
+
 TEST_F(Decoding, KnobPushOpensTheMeteringRollScreen)
 {
     constexpr std::size_t knob = offset::meter_roll_knob;
 
+    decode(); // the toggle starts clear
     DecodeResult r = decode({ { knob, { 0x82 } } }); // pushed, adjusting state 2
     EXPECT_TRUE(r.open_metering_roll_screen);
     EXPECT_TRUE(state.open_metering_roll_screen);
@@ -462,8 +490,11 @@ TEST_F(Decoding, ConfirmRules)
         { "screen block, knob mode: ends on the echo", row::knob_block_screen, {}, { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 0,
             { { { { 159, { 0x02, 0x28, 0x1E, 0x15 } } }, true, {}, { { 162, { 0x14 } } } },
                 { { { 162, { 0x14 } } }, false } } },
-        { "screen block, touch-screen mode: not ended here", row::knob_block_screen, {},
-            { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 1, { { { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, true } } },
+        // 15 % tracking switched off sends it on the touch screen too.
+        { "screen block, touch-screen mode: ends on the echo", row::knob_block_screen, {},
+            { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 1,
+            { { { { 159, { 0x02, 0x28, 0x1E, 0x15 } } }, true, {}, { { 162, { 0x14 } } } },
+                { { { 159, { 0x82, 0x28, 0x1E, 0x14 } } }, false } } },
         { "screen block, knob mode: the knob's push toggle does not count", row::knob_block_screen, {},
             { { 159, { 0x02, 0x28, 0x1E, 0x14 } } }, 0,
             { { { { 159, { 0x82, 0x28, 0x1E, 0x14 } } }, false, {}, { { 160, { 0x28, 0x1E, 0x14 } } } } } },
@@ -471,8 +502,9 @@ TEST_F(Decoding, ConfirmRules)
         { "knob block, touch-screen mode: ends on the live bytes it carries", row::knob_block_knob,
             { { 155, { 0x01, 0x28, 0x1E, 0x14 } } }, { { 159, { 0x02 } } }, 1,
             { { { { 159, { 0x81, 0x28, 0x1E, 0x13 } } }, true }, { { { 162, { 0x14 } } }, false } } },
-        { "knob block, knob mode: not ended here", row::knob_block_knob, {}, { { 159, { 0x01, 0x28, 0x1E, 0x14 } } }, 0,
-            { { { { 159, { 0x01, 0x28, 0x1E, 0x14 } } }, true } } },
+        { "knob block, knob mode: ends on the live bytes it carries too", row::knob_block_knob,
+            { { 155, { 0x01, 0x28, 0x1E, 0x14 } } }, { { 159, { 0x02 } } }, 0,
+            { { { { 159, { 0x01, 0x28, 0x1E, 0x13 } } }, true }, { { { 162, { 0x14 } } }, false } } },
         // On the touch screen, so that the knob does not rewrite requested byte 161.
         { "parameter 161 ends on requested byte 161", row::knob_speed_161, { { 230, { 0x07 } } }, { { 161, { 0x25 } } }, 1,
             { { { { 161, { 0x07 } } }, true }, { { { 161, { 0x25 } } }, false } } },

@@ -308,6 +308,7 @@ TEST(LinkDecoderFlags, TheScreensSayAndTheDecoderListens)
         LinkState link;
         c.tell(link);
         ImageBytes image = initial_live_copy();
+        link.decode(image); // the board as it stands when the panel starts
         testing::poke(image, c.image);
         DecodeResult result = link.decode(image);
         EXPECT_EQ(c.seen(link, result), c.expected);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -150,6 +151,28 @@ TEST_F(PtyPair, ReadsReturnAtOnceWithWhatHasArrived)
     std::array<std::uint8_t, 256> got {};
     ASSERT_EQ(read_until(*port, got, all.size()), all.size());
     EXPECT_EQ(got, all);
+}
+
+// A reply that arrived after the program before us last read the line is
+// not this run's: opening the port drops it, and only what comes after is read.
+TEST_F(PtyPair, OpeningDropsWhatWaitsInTheLine)
+{
+    const std::array<std::uint8_t, 5> stale { 0x11, 0x22, 0x33, 0x44, 0x55 };
+    {
+        auto earlier = TermiosPort::open(m_slave_path);
+        ASSERT_TRUE(earlier);
+        master_write(stale);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto port = TermiosPort::open(m_slave_path);
+    ASSERT_TRUE(port);
+    const std::array<std::uint8_t, 3> fresh { 0xA1, 0xA2, 0xA3 };
+    master_write(fresh);
+    std::array<std::uint8_t, 16> got {};
+    ASSERT_EQ(read_until(*port, got, fresh.size()), fresh.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port->read_available(std::span<std::uint8_t>(got).subspan(fresh.size())), 0u);
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), got.begin()));
 }
 
 TEST_F(PtyPair, WritesReachThePeerAndPurgeDropsWhatWaits)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace halcyr::service {
@@ -36,6 +38,39 @@ TEST(SystemInformation, LinesOfTheScreen)
     EXPECT_EQ(unknown[3], "RAM MEMORY SIZE: not known");
 }
 
+// FREE RAM is what a program can still have, the caches the kernel gives
+// back included: MemAvailable, not MemFree.
+TEST(SystemInformation, FreeMemoryIsWhatIsAvailable)
+{
+    struct Case {
+        const char* what;
+        const char* meminfo;
+        std::optional<MemoryFigures> figures;
+    };
+    const Case cases[] = {
+        { "a whole file", "MemTotal:       16318480 kB\nMemFree:          912344 kB\nMemAvailable:    9876540 kB\nBuffers:  1 kB\n",
+            MemoryFigures { 16318480ULL * 1024, 9876540ULL * 1024 } },
+        { "no line end at the end", "MemAvailable: 2 kB\nMemTotal: 4 kB", MemoryFigures { 4096, 2048 } },
+        { "above 4 GiB in kB", "MemTotal: 4294967296 kB\nMemAvailable: 4294967295 kB\n",
+            MemoryFigures { 4294967296ULL * 1024, 4294967295ULL * 1024 } },
+        { "an old kernel without MemAvailable", "MemTotal: 16318480 kB\nMemFree: 912344 kB\n", std::nullopt },
+        { "a name that only begins the same", "MemTotal: 4 kB\nMemAvailableX: 2 kB\n", std::nullopt },
+        { "no number", "MemTotal: 4 kB\nMemAvailable: kB\n", std::nullopt },
+        { "another unit", "MemTotal: 4 kB\nMemAvailable: 2 MB\n", std::nullopt },
+        { "too large to count in bytes", "MemTotal: 18446744073709551615 kB\nMemAvailable: 2 kB\n", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<MemoryFigures> figures = memory_figures_from_meminfo(c.meminfo);
+        ASSERT_EQ(figures.has_value(), c.figures.has_value());
+        if (figures) {
+            EXPECT_EQ(figures->total_bytes, c.figures->total_bytes);
+            EXPECT_EQ(figures->free_bytes, c.figures->free_bytes);
+        }
+    }
+}
+
 TEST(SystemInformation, RealFiguresOfThisMachineAndBuild)
 {
     const std::optional<MemoryFigures> memory = read_memory_figures();
@@ -52,6 +87,17 @@ TEST(ReleaseNotes, BeginWithThisVersion)
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with(std::string("Version ") + kProjectVersion + " ")) << lines[0];
     EXPECT_FALSE(lines.back().empty());
+}
+
+// Each screen of this version is in its notes.
+TEST(ReleaseNotes, NameEveryScreenOfThisVersion)
+{
+    std::string text(release_notes_text());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* screen : { "dryer hardware setup", "select burner mode", "burner differential", "unload parameters",
+             "bph calibration", "metering roll speed screen", "reset defaults", "system diagnostics", "set time / date",
+             "system information", "software release information" })
+        EXPECT_NE(text.find(screen), std::string::npos) << screen;
 }
 
 }

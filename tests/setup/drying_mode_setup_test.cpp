@@ -127,23 +127,66 @@ TEST_F(ContinuousFlowTest, EachSchemeShowsItsIndicatorsAndEnablesItsOptions)
     }
 }
 
-// Opening the screen on a scheme it does not offer shows temperature 2
-// speed and sends nothing, opened and accepted or not; a scheme it offers
-// keeps every other bit it was reported with.
+// Opening the screen never rewrites the scheme, opened and accepted or
+// not. A scheme it offers is marked with every other bit kept; one it does
+// not offer (none, 3 speed, staged batch) marks nothing, so the screen
+// claims no scheme the dryer is not in, and both kinds of options stay open.
 TEST_F(ContinuousFlowTest, ViewingTheScreenRewritesNoScheme)
 {
-    for (std::uint8_t reported : { 0x81, 0xC1, 0x02, 0x00, 0x06, 0x86 }) {
-        SCOPED_TRACE(int(reported));
+    using C = ContinuousFlowSetup;
+    struct Case {
+        std::uint8_t reported;
+        std::vector<int> marked;
+        bool moisture_options;
+    };
+    const Case cases[] = {
+        { 0x81, { C::kTemperatureIndicator, C::kTwoSpeedIndicator }, false },
+        { 0xC1, { C::kTemperatureIndicator, C::kTwoSpeedIndicator }, false },
+        { 0x02, {}, true },
+        { 0x00, {}, true },
+        { 0x06, {}, true },
+        { 0x86, {}, true },
+        { 0x07, {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reported));
         reset_link();
-        set_live(off::mc_scheme, { reported });
+        set_live(off::mc_scheme, { c.reported });
         ContinuousFlowSetup model(m_link);
         ControlStates s = refreshed(model);
-        EXPECT_TRUE(s.checked(ContinuousFlowSetup::kTemperatureIndicator));
-        EXPECT_TRUE(s.checked(ContinuousFlowSetup::kTwoSpeedIndicator));
-        EXPECT_FALSE(s.enabled(ContinuousFlowSetup::kMoistureGroup));
+        std::vector<int> marked;
+        for (int id : { C::kTemperatureIndicator, C::kMoistureIndicator, C::kTwoSpeedIndicator, C::kTempFiveSpeedIndicator,
+                 C::kVariableIndicator, C::kMoistureFiveSpeedIndicator })
+            if (s.checked(id))
+                marked.push_back(id);
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_TRUE(s.enabled(C::kTwoSpeedId));
+        EXPECT_EQ(s.enabled(C::kMoistureGroup), c.moisture_options);
+        EXPECT_EQ(s.enabled(C::kVariableId), c.moisture_options);
+        EXPECT_FALSE(s.enabled(C::kFiveSpeedSetupId));
         EXPECT_TRUE(frame_items().empty());
         model.accept();
         EXPECT_TRUE(frame_items().empty());
+    }
+}
+
+// From a scheme the screen does not offer, the operator's choice is marked,
+// goes at once and is what ACCEPT stands by until the board reports it.
+TEST_F(ContinuousFlowTest, AChoiceFromAnUnofferedSchemeIsMarkedAndSent)
+{
+    using C = ContinuousFlowSetup;
+    for (std::uint8_t chosen : { std::uint8_t { 1 }, std::uint8_t { 3 } }) {
+        SCOPED_TRACE(int(chosen));
+        reset_link();
+        set_live(off::mc_scheme, { 0x06 });
+        ContinuousFlowSetup model(m_link);
+        model.choose_scheme(chosen);
+        ControlStates s = refreshed(model);
+        EXPECT_TRUE(s.checked(chosen == 1 ? C::kTwoSpeedIndicator : C::kVariableIndicator));
+        EXPECT_TRUE(s.checked(chosen == 1 ? C::kTemperatureIndicator : C::kMoistureIndicator));
+        EXPECT_EQ(frame_items(), (Items { { 187, { chosen } } }));
+        model.accept();
+        EXPECT_EQ(frame_items(), (Items { { 187, { chosen } } })) << "still on its way";
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "platform/recording_canvas.h"
 #include "setup/burner_setup.h"
+#include "setup/drying_mode_select.h"
 #include "setup/hardware_setup.h"
+#include "setup/setup_menu.h"
+#include "setup/unload_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +69,9 @@ TEST_F(HardwareSetupTest, FanHeaterSelectStepsThroughWhatTheModulesAllow)
         { "three modules, from an unknown index", 2, kPort, 9, { 3, 4 } },
         { "KV series: One and Three", 0, kKv, 0, { 2, 0, 2 } },
         { "KV series, from Two", 2, kKv | 0x03, 1, { 0, 2 } },
-        // PORT with KV SERIES is described by length: the modules decide.
-        { "KV series with PORT: by the modules", 0, kKv | kPort, 0, { 1, 2, 0 } },
+        // The KV SERIES contact decides, whatever the others say.
+        { "KV series with PORT: One and Three", 0, kKv | kPort, 0, { 2, 0, 2 } },
+        { "KV series with TOWER: One and Three", 0, kKv | 0x10, 0, { 2, 0, 2 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,12 +184,51 @@ TEST_F(HardwareSetupTest, AKvSeriesDryerIsDescribedByModel)
         EXPECT_EQ(s.find(id)->shown, false) << id;
     EXPECT_EQ(s.find(H::kLengthSelectId), nullptr) << "SELECT of the model stays";
 
-    // Any other type switch byte keeps the template.
-    for (std::uint8_t type : { std::uint8_t { 0x00 }, std::uint8_t { 0x80 }, std::uint8_t { 0xA0 }, std::uint8_t { 0x30 } }) {
+    // A dryer without the KV SERIES contact keeps the template.
+    for (std::uint8_t type : { std::uint8_t { 0x00 }, std::uint8_t { 0x80 }, std::uint8_t { 0x1F }, std::uint8_t { 0xDF } }) {
         reported(0, 0, type);
         HardwareSetup other(m_link);
         EXPECT_EQ(other.layout(), HardwareLayout::Template) << int { type };
         EXPECT_EQ(refreshed(other).text(H::kLengthGroup), "Dryer Length");
+    }
+}
+
+// Whether the dryer is KV series is one question, asked of the KV SERIES
+// contact alone, and every screen that depends on it gets the same answer:
+// TOWER with KV SERIES (0x30) is as KV series as 0x20.
+TEST_F(HardwareSetupTest, EveryScreenAgreesWhetherTheDryerIsKvSeries)
+{
+    struct Case {
+        std::uint8_t type_switch;
+        bool kv;
+    };
+    const Case cases[] = { { 0x1F, false }, { 0x20, true }, { 0x2F, true }, { 0x30, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int { c.type_switch });
+        reported(0, 0, c.type_switch);
+        set_live(off::dryer_length_index, { 6 });
+        set_live(off::drying_mode, { 1 });
+        const link::StatusImage live = m_link.live_image();
+        EXPECT_EQ(live.kv_series(), c.kv);
+
+        HardwareSetup hardware(m_link);
+        EXPECT_EQ(hardware.layout() == HardwareLayout::KvModel, c.kv) << "hardware setup";
+        hardware.select_fan_heaters();
+        EXPECT_EQ(hardware.edit().u8(link::row::fan_heater_index), c.kv ? 2 : 1) << "fan count: One to Three, or to Two";
+
+        EXPECT_EQ(unload_rate_bushels(100, live) == "6400", c.kv) << "unload figures";
+        EXPECT_EQ(unload_basis_note(live) == "*Based upon 6400 BPH capacity.", c.kv) << "unload note";
+
+        DryingModeSelect mode(m_link);
+        ControlStates states;
+        mode.refresh(states);
+        EXPECT_EQ(states.enabled(DryingModeSelect::kStagedBatchId), !c.kv) << "staged batch";
+
+        bool burner_mode_shown = false;
+        for (const ButtonShown& b : setup_menu_visibility(live))
+            if (b.id == setup_button::burner_mode)
+                burner_mode_shown = b.shown;
+        EXPECT_EQ(burner_mode_shown, !c.kv) << "burner mode";
     }
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -142,6 +143,39 @@ TEST_F(SetupDialogsOnScreen, APendingSchemeSurvivesOpeningTheBracketedSetup)
     EXPECT_EQ(frame_items(), (Items { { 187, { 5 } } }));
 }
 
+// Opened while its 5 SPEED is on its way, the bracketed setup steps in
+// degrees; the board's echo of the scheme, and a new setpoint, reach the
+// group title and the setpoint box through the decoder's repaints alone.
+TEST_F(SetupDialogsOnScreen, TheBracketedSetupFollowsTheBoardsSchemeAndSetpoint)
+{
+    set_live(off::mc_scheme, { 0x04 });
+    set_live(off::grain_temp_setpoint, { 100, 0 });
+    m_link.request_change(link::row::mc_scheme, std::array<std::uint8_t, 1> { 0x05 });
+    BracketedSetupDialog bracketed(services(), m_main.get());
+    bracketed.show();
+    auto group_title = [&] { return qobject_cast<QGroupBox*>(ui::find_control(&bracketed, BracketedSetup::kSchemeGroup))->title(); };
+    EXPECT_EQ(group_title(), "MOISTURE") << "the board still reports moisture 5 speed";
+
+    struct Step {
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+        QString title;
+        QString setpoint;
+    };
+    const Step steps[] = {
+        { off::mc_scheme, { 0x05 }, "TEMPERATURE", "100 \u00B0F" },
+        { off::grain_temp_setpoint, { 105, 0 }, "TEMPERATURE", "105 \u00B0F" },
+    };
+    link::ImageBytes image = m_link.live_image().bytes();
+    for (const Step& step : steps) {
+        std::copy(step.bytes.begin(), step.bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(step.at));
+        m_session.repaint(m_link.decode(image).repaint);
+        EXPECT_EQ(group_title(), step.title);
+        EXPECT_EQ(control_text(&bracketed, BracketedSetup::kSetpointBox), step.setpoint);
+    }
+    click_control(&bracketed, BracketedSetup::kAcceptId);
+}
+
 // However the dialog is left, its exit rule runs once: the keypad's drops
 // the entry from the setpoint box, and a screen leaves the session.
 TEST_F(SetupDialogsOnScreen, EveryWayOutRunsTheExitRule)
@@ -190,6 +224,70 @@ TEST_F(SetupDialogsOnScreen, EveryWayOutRunsTheExitRule)
     QApplication::sendEvent(&calibration, &escape);
     EXPECT_FALSE(calibration.isVisible());
     EXPECT_EQ(m_session.repeat_target(RepeatWindow::MoistureCalibration), nullptr);
+}
+
+// The drying mode dialogs have no way out but ACCEPT: Escape and the close
+// box leave them open with nothing sent, so ACCEPT's comparisons and the
+// staged batch refusal cannot be skipped.
+TEST_F(SetupDialogsOnScreen, TheDryingModeDialogsAreLeftOnlyByAccept)
+{
+    struct Case {
+        std::function<std::unique_ptr<SetupDialog>()> make;
+        int accept_id;
+    };
+    const Case cases[] = {
+        { [&] { return std::make_unique<DryingModeSelectDialog>(services(), m_main.get()); }, DryingModeSelect::kAcceptId },
+        { [&] { return std::make_unique<ContinuousFlowSetupDialog>(services(), m_main.get()); }, ContinuousFlowSetup::kAcceptId },
+        { [&] { return std::make_unique<StagedBatchSetupDialog>(services(), m_main.get()); }, StagedBatchSetup::kAcceptId },
+    };
+    struct Way {
+        const char* what;
+        std::function<void(SetupDialog&)> leave;
+    };
+    const Way ways[] = {
+        { "Escape", [](SetupDialog& d) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&d, &escape);
+         } },
+        { "the close box", [](SetupDialog& d) { EXPECT_FALSE(d.close()); } },
+    };
+    for (const Case& c : cases) {
+        reset_link();
+        set_live(off::drying_mode, { 1 });
+        set_live(off::mc_scheme, { 0x86 });
+        set_live(off::option_flags, { 0x40 }); // MOISTURE
+        std::unique_ptr<SetupDialog> dialog = c.make();
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        dialog->grab();
+        for (const Way& w : ways) {
+            SCOPED_TRACE(w.what);
+            w.leave(*dialog);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_FALSE(dialog->closing());
+        }
+        EXPECT_EQ(frame_items(), Items {});
+        click_control(dialog.get(), c.accept_id);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
+// The owner going still closes such a dialog: a setup opened from the
+// Drying Mode Selection closes with it.
+TEST_F(SetupDialogsOnScreen, ASetupOnlyLeftByAcceptStillClosesWithItsOwner)
+{
+    set_live(off::drying_mode, { 1 });
+    DryingModeSelectDialog select(services(), m_main.get());
+    select.show();
+    bool closed_with_owner = false;
+    when_modal_opens([&](QWidget* setup) {
+        select.done(QDialog::Rejected);
+        closed_with_owner = !setup->isVisible();
+    });
+    click_control(&select, DryingModeSelect::kMcSetupId);
+    EXPECT_TRUE(closed_with_owner);
+    EXPECT_FALSE(select.isVisible());
 }
 
 TEST_F(SetupDialogsOnScreen, ATypedSetpointReachesTheLinkInTenths)

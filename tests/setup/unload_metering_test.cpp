@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(UnloadFigures, BushelsPerHourAndTheirBasis)
         { "KV size 5", kKv, 5, false, 100, "4000", "*Based upon 4000 BPH capacity." },
         { "KV size 8", kKv, 8, false, 100, "7000", "*Based upon 7000 BPH capacity." },
         { "KV size 14", kKv, 14, false, 100, "8000", "*Based upon 8000 BPH capacity." },
-        { "KV with PORT goes by length", kKv | kPort, 6, false, 100, "2812", "*Based upon 20ft dryer @ 17.5 RPM." },
+        { "KV with PORT goes by the model", kKv | kPort, 6, false, 100, "6400", "*Based upon 6400 BPH capacity." },
         { "neither: by length, nothing said", 0x40, 6, false, 100, "2812", "" },
     };
     for (const Case& c : cases) {
@@ -359,7 +360,10 @@ TEST_F(MeteringRollTest, SelectOnTheTouchScreen)
         { "3 speed: opened past the speeds, on from normal", 0x02, 0, 9, { 2, 0 } },
         // Opening has stepped it once already: high to low.
         { "2 speed: high and low by the knob rule", 0x81, 0, 2, { 2, 0, 2 } },
-        { "2 speed, UNLOAD 1 SPEED: normal", 0x81, 0x02, 1, { 1, 1 } },
+        // The two-speed panel shows no normal speed: SELECT moves between
+        // what it shows, whatever the knob rule says.
+        { "2 speed, UNLOAD 1 SPEED: high and low only", 0x81, 0x02, 1, { 0, 2, 0 } },
+        { "3 speed with tracking: normal only", 0x22, 0, 0, { 1, 1 } },
         { "ON / OFF: high", 0xC1, 0, 2, { 2, 2 } },
     };
     for (const Case& c : cases) {
@@ -380,6 +384,57 @@ TEST_F(MeteringRollTest, SelectOnTheTouchScreen)
     }
 }
 
+// On the touch screen the arrows change only a speed the panel shows and
+// leaves free, however the selector got elsewhere: the switches moving
+// while the screen is open, tracking switched on, or the working block
+// changed behind the screen. ACCEPT then writes no hidden speed.
+TEST_F(MeteringRollTest, ArrowsChangeNoSpeedThePanelHidesOrLocks)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t scheme;
+        std::function<void(MeteringRollSetup&)> meanwhile;
+        std::uint8_t selector_after; // after the refresh that follows
+        Items accepted;              // after a DECREASE before that refresh, two after it, and ACCEPT
+    };
+    const Case cases[] = {
+        { "2 speed, UNLOAD 1 SPEED turned on while open", 0x81,
+            [&](MeteringRollSetup&) {
+                link::ImageBytes image = m_link.live_image().bytes();
+                image[off::switch_inputs] = 0x02;
+                m_link.decode(image);
+            },
+            2, { { 156, { 78 } }, { 158, { 19 } } } },
+        { "3 speed with tracking, the block set to low behind the screen", 0x22,
+            [&](MeteringRollSetup& m) {
+                link::KnobBlock b = m.working();
+                b.selector = 0;
+                m_link.set_knob_block_request(b);
+            },
+            1, { { 156, { 55 } }, { 157, { 48 } }, { 158, { 40 } }, { 224, { 0x02 } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reported(c.scheme, { 80, 50, 20 }, 42, { 2, 80, 50, 20 });
+        m_link.set_speed_by_touch_screen(true);
+        MeteringRollSetup model(m_link);
+        refreshed(model);
+        c.meanwhile(model);
+        // The arrows may come before any refresh has looked.
+        model.decrease();
+        refreshed(model);
+        EXPECT_EQ(model.working().selector, c.selector_after);
+        model.decrease();
+        model.decrease();
+        model.accept();
+        std::vector<Item> speeds_and_options;
+        for (const Item& i : frame_items())
+            if (i.id != 159)
+                speeds_and_options.push_back(i);
+        EXPECT_EQ(speeds_and_options, c.accepted);
+    }
+}
+
 TEST_F(MeteringRollTest, OpeningOnTheTouchScreenLandsTheSelectorOnAShownSpeed)
 {
     struct Case {
@@ -395,6 +450,7 @@ TEST_F(MeteringRollTest, OpeningOnTheTouchScreenLandsTheSelectorOnAShownSpeed)
         { 0x83, 2, 1 },  // automatic speed: the normal speed
         { 0x02, 7, 1 },  // 3 speed: past the speeds to normal
         { 0x02, 0, 0 },
+        { 0x22, 2, 1 },  // 3 speed with tracking: high follows normal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int { c.scheme });
