@@ -425,6 +425,22 @@ TEST_F(History, RowsAreReadAWindowAtATimeInTheOrderAsItWasWhenRead)
     EXPECT_EQ(rows.window(0, 1).at(0), HistoryEntry {});
 }
 
+TEST_F(History, WarningsNeverHandedOverLeaveARowThatCountsThem)
+{
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    m_clock.set({ 2007, 3, 5, 15, 9, 0 });
+    ASSERT_TRUE(m_store.record_lost_warnings(37).ok);
+    ASSERT_TRUE(m_store.record_lost_warnings(1).ok);
+    HistoryList list = m_store.list(HistoryOrder::ByTime);
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[1].text, "37 NEW WARNINGS NOT RECORDED: PANEL BUSY");
+    EXPECT_EQ(list.entries[1].node_name, "PANEL");
+    EXPECT_EQ(list.entries[1].time, (LocalTime { 2007, 3, 5, 15, 9, 0 }));
+    EXPECT_EQ(list.entries[2].text, "1 NEW WARNING NOT RECORDED: PANEL BUSY");
+    ASSERT_TRUE(m_store.export_to(export_file()).result.ok);
+    EXPECT_NE(read_file(export_file()).find("37 NEW WARNINGS NOT RECORDED: PANEL BUSY;PANEL;Mar 05, 2007;3:09 PM;\n"), std::string::npos);
+}
+
 TEST_F(History, TheFileVersionChangesWithEveryWriteAndOnlyThen)
 {
     EXPECT_FALSE(history_file_version(db_file())) << "no file yet";
