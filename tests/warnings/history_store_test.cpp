@@ -430,6 +430,7 @@ TEST_F(History, WarningsNeverHandedOverLeaveARowThatCountsThem)
     record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
     m_clock.set({ 2007, 3, 5, 15, 9, 0 });
     ASSERT_TRUE(m_store.record_lost_warnings(37).ok);
+    m_clock.advance(60);
     ASSERT_TRUE(m_store.record_lost_warnings(1).ok);
     HistoryList list = m_store.list(HistoryOrder::ByTime);
     ASSERT_EQ(list.entries.size(), 3u);

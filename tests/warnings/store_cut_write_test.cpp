@@ -6,6 +6,7 @@
 
 #include "link/parameters.h"
 #include "platform/durable_file.h"
+#include "support/child_process.h"
 #include "support/manual_clock.h"
 #include "support/temp_folder.h"
 #include "warnings/change_journal_store.h"
@@ -16,9 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,13 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::LocalTime;
 
-std::string bytes_of(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::vector<std::uint8_t> bytes_of(const fs::path& file) { return testing::read_bytes(file.string()); }
 
 fs::path journal_of(const fs::path& file) { return file.string() + "-journal"; }
 
@@ -167,19 +160,19 @@ TEST_F(CutWrite, AReaderThatMayNotWriteReadsWhatWasCommittedAndChangesNothing)
         const std::vector<std::string> committed = c.read(file, error);
         ASSERT_TRUE(error.empty()) << error;
         ASSERT_EQ(committed.size(), 3u);
-        const std::string whole = bytes_of(file);
+        const std::vector<std::uint8_t> whole = bytes_of(file);
 
         cut_off_a_write(file, c.insert_many);
         ASSERT_TRUE(fs::exists(journal_of(file))) << "the cut-off write left its journal";
-        ASSERT_NE(bytes_of(file), whole) << "the database file holds pages of the unfinished write";
+        ASSERT_FALSE(bytes_of(file) == whole) << "the database file holds pages of the unfinished write";
         ASSERT_EQ(read_only_count_result(file, c.table), SQLITE_READONLY_ROLLBACK) << "a plain read-only reader cannot read it";
-        const std::string torn = bytes_of(file);
-        const std::string journal = bytes_of(journal_of(file));
+        const std::vector<std::uint8_t> torn = bytes_of(file);
+        const std::vector<std::uint8_t> journal = bytes_of(journal_of(file));
 
         EXPECT_EQ(c.read(file, error), committed);
         EXPECT_TRUE(error.empty()) << error;
-        EXPECT_EQ(bytes_of(file), torn) << "the reader left the file as it was";
-        EXPECT_EQ(bytes_of(journal_of(file)), journal);
+        EXPECT_TRUE(bytes_of(file) == torn) << "the reader left the file as it was";
+        EXPECT_TRUE(bytes_of(journal_of(file)) == journal);
         EXPECT_TRUE(tmp_is_empty()) << "no private copy left behind";
 
         // The next writer rolls it back and carries on from what was committed.
@@ -200,7 +193,7 @@ TEST_F(CutWrite, ThePanelReadsItsHistoryOnAReadOnlyRoot)
     kStores[0].make(file, m_clock);
     cut_off_a_write(file, kManyHistoryRows);
     ASSERT_TRUE(fs::exists(journal_of(file)));
-    const std::string torn = bytes_of(file);
+    const std::vector<std::uint8_t> torn = bytes_of(file);
 
     // Root may write anywhere: the panel's part runs as nobody in a child,
     // on a root nobody may change.
@@ -236,7 +229,7 @@ TEST_F(CutWrite, ThePanelReadsItsHistoryOnAReadOnlyRoot)
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop privileges, 11: list, 12: rows, 13: window";
-    EXPECT_EQ(bytes_of(file), torn);
+    EXPECT_TRUE(bytes_of(file) == torn);
     EXPECT_TRUE(tmp_is_empty());
 }
 
