@@ -14,9 +14,14 @@ namespace halcyr::link {
 // repaints and requests are merged into atomic bits, warnings to record wait
 // in a fixed ring, and only the first post after the reader emptied the box
 // asks for a wake-up. One writer (the link thread), one reader.
+//
+// The ring holds the warnings of a user-interface thread stalled for
+// minutes (a warning can come with every poll, 350 ms apart); what comes
+// beyond that is counted, and the count is recorded in the history in its
+// place.
 class DecodeMailbox {
 public:
-    static constexpr std::size_t kWarningSlots = 16;
+    static constexpr std::size_t kWarningSlots = 1024;
 
     // Link thread. True when the reader has to be woken: nothing was waiting
     // for it. A decode that asks for nothing is not posted.

@@ -44,11 +44,14 @@ struct DecodeResult {
     bool open_metering_roll_screen = false;
     bool open_defaults_switch_prompt = false;
     std::optional<WarningPair> record_warning; // hand to the shutdown history
+    // New warnings the hand-over to the user-interface thread had no room
+    // for; set by the hand-over, never by a decode.
+    std::uint32_t warnings_lost = 0;
 
     bool anything() const
     {
         return !repaint.empty() || relayout || update_batch_buttons || open_metering_roll_screen
-            || open_defaults_switch_prompt || record_warning;
+            || open_defaults_switch_prompt || record_warning || warnings_lost > 0;
     }
 };
 

@@ -386,6 +386,11 @@ void MainWindow::take_decode(const link::DecodeResult& result)
         relayout();
     if (result.record_warning && m_context.record_warning)
         m_context.record_warning(*result.record_warning);
+    if (result.warnings_lost > 0) {
+        if (platform::FileResult r = m_context.history.record_lost_warnings(result.warnings_lost); !r.ok)
+            std::fprintf(stderr, "HalcyrDryer: the count of %u warnings not recorded was not recorded either: %s\n",
+                static_cast<unsigned>(result.warnings_lost), r.error.c_str());
+    }
     update_misc_button();
     run_deferred_commands();
 }

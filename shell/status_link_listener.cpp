@@ -36,7 +36,7 @@ void StatusLinkListener::deliver()
         m_wake.drain();
     link::DecodeMailbox::Contents contents = m_mailbox.take();
     if (contents.warnings_lost > 0)
-        std::fprintf(stderr, "HalcyrDryer: %u new warnings came faster than the panel took them; not recorded\n",
+        std::fprintf(stderr, "HalcyrDryer: %u new warnings came faster than the panel took them; not recorded, a row of the history counts them\n",
             static_cast<unsigned>(contents.warnings_lost));
     if (!m_handler)
         return;
@@ -48,6 +48,12 @@ void StatusLinkListener::deliver()
         link::DecodeResult warning;
         warning.record_warning = contents.warnings[i];
         m_handler(warning);
+    }
+    // The lost ones came after those the ring kept.
+    if (contents.warnings_lost > 0) {
+        link::DecodeResult lost;
+        lost.warnings_lost = contents.warnings_lost;
+        m_handler(lost);
     }
 }
 

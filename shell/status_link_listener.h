@@ -26,7 +26,8 @@ public:
     ~StatusLinkListener() override;
 
     // Runs on the user-interface thread: once per wake-up with the merged
-    // changes and the first new warning, once more for each further warning.
+    // changes and the first new warning, once more for each further warning,
+    // and last once with the count of warnings the hand-over had no room for.
     void attach(Handler handler) { m_handler = std::move(handler); }
 
     // Link thread.

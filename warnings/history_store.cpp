@@ -8,6 +8,7 @@
 #include "warnings/sqlite_store.h"
 #include "platform/regular_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,18 @@ const char* order_clause(HistoryOrder order)
 
 constexpr std::array<const char*, 12> kMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
+// The entry of the row `st` stands on (its columns as kSelect gives them).
+HistoryEntry entry_at(sqlite3_stmt* st)
+{
+    HistoryEntry e;
+    e.text = sqlite::column_text(st, 0);
+    e.node_name = sqlite::column_text(st, 1);
+    e.time = sqlite::parse_time_text(sqlite3_column_text(st, 2));
+    e.node_id = static_cast<std::uint8_t>(sqlite3_column_int(st, 3));
+    e.warning_id = static_cast<std::uint8_t>(sqlite3_column_int(st, 4));
+    return e;
+}
+
 HistoryList read_entries(Connection& db, HistoryOrder order)
 {
     HistoryList list;
@@ -54,21 +67,14 @@ HistoryList read_entries(Connection& db, HistoryOrder order)
         return list;
     }
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        HistoryEntry e;
-        e.text = sqlite::column_text(st.get(), 0);
-        e.node_name = sqlite::column_text(st.get(), 1);
-        e.time = sqlite::parse_time_text(sqlite3_column_text(st.get(), 2));
-        e.node_id = static_cast<std::uint8_t>(sqlite3_column_int(st.get(), 3));
-        e.warning_id = static_cast<std::uint8_t>(sqlite3_column_int(st.get(), 4));
-        list.entries.push_back(std::move(e));
-    }
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        list.entries.push_back(entry_at(st.get()));
     if (rc != SQLITE_DONE)
         list.error = db.error_from(rc).text;
     return list;
 }
 
-DbError insert_entries(Connection& db, std::span<const HistoryEntry> entries)
+DbError insert_entries(Connection& db, std::span<const HistoryEntry> entries, std::size_t keep)
 {
     DbError error = db.exec("BEGIN IMMEDIATE");
     if (error.failed())
@@ -93,6 +99,19 @@ DbError insert_entries(Connection& db, std::span<const HistoryEntry> entries)
             db.exec("ROLLBACK");
             return error;
         }
+    }
+    // Ids only grow, so the newest rows are the highest ones.
+    Statement drop(db.get(), "DELETE FROM shutdown_history WHERE id <= (SELECT max(id) FROM shutdown_history) - ?");
+    if (drop.prepared() != SQLITE_OK) {
+        error = db.error_from(drop.prepared());
+        db.exec("ROLLBACK");
+        return error;
+    }
+    sqlite3_bind_int64(drop.get(), 1, static_cast<sqlite3_int64>(keep));
+    if (int rc = sqlite3_step(drop.get()); rc != SQLITE_DONE) {
+        error = db.error_from(rc, "cannot drop the oldest warnings of the shutdown history");
+        db.exec("ROLLBACK");
+        return error;
     }
     if ((error = db.exec("COMMIT")).failed())
         db.exec("ROLLBACK");
@@ -122,17 +141,18 @@ std::string history_export_line(const HistoryEntry& e)
     return e.text + ';' + e.node_name + ';' + history_date(e.time) + ';' + history_time(e.time) + ";\n";
 }
 
-HistoryStore::HistoryStore(fs::path file, const platform::Clock& clock, Log log)
+HistoryStore::HistoryStore(fs::path file, const platform::Clock& clock, Log log, std::size_t keep)
     : m_file(std::move(file))
     , m_clock(clock)
     , m_log(std::move(log))
+    , m_keep(std::max<std::size_t>(keep, 1))
 {
     if (!m_log)
         m_log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 }
 
-HistoryStore::HistoryStore(const platform::PanelPaths& paths, const platform::Clock& clock, Log log)
-    : HistoryStore(paths.resolve(kPanelPath), clock, std::move(log))
+HistoryStore::HistoryStore(const platform::PanelPaths& paths, const platform::Clock& clock, Log log, std::size_t keep)
+    : HistoryStore(paths.resolve(kPanelPath), clock, std::move(log), keep)
 {
 }
 
@@ -174,7 +194,27 @@ FileResult HistoryStore::record_warning(unsigned node_id, unsigned warning_id)
 
 FileResult HistoryStore::record(std::span<const HistoryEntry> entries)
 {
-    return with_store(m_file, m_clock, m_log, [&](Connection& db) { return insert_entries(db, entries); });
+    return with_store(m_file, m_clock, m_log, [&](Connection& db) { return insert_entries(db, entries, m_keep); });
+}
+
+std::string lost_warnings_text(std::uint32_t count)
+{
+    return std::to_string(count) + (count == 1 ? " NEW WARNING" : " NEW WARNINGS") + " NOT RECORDED: PANEL BUSY";
+}
+
+FileResult HistoryStore::record_lost_warnings(std::uint32_t count)
+{
+    HistoryEntry e;
+    e.text = lost_warnings_text(count);
+    e.node_name = "PANEL";
+    e.time = m_clock.local_time();
+    return record(std::span(&e, 1));
+}
+
+void HistoryStore::prepare_to_read() const
+{
+    // What fails here (a read-only root) is left to the read to report.
+    with_store(m_file, m_clock, m_log, [](Connection&) { return DbError {}; });
 }
 
 HistoryList HistoryStore::list(HistoryOrder order) const
@@ -182,14 +222,17 @@ HistoryList HistoryStore::list(HistoryOrder order) const
     std::error_code ec;
     if (!fs::exists(m_file, ec))
         return {};
-    HistoryList list;
-    FileResult r = with_store(m_file, m_clock, m_log, [&](Connection& db) {
-        list = read_entries(db, order);
-        return list.ok() ? DbError {} : DbError { SQLITE_ERROR, list.error };
-    });
-    if (!r.ok)
-        return { {}, r.error };
-    return list;
+    prepare_to_read();
+    return read_history_file(m_file, order);
+}
+
+HistoryRows HistoryStore::rows(HistoryOrder order) const
+{
+    std::error_code ec;
+    if (!fs::exists(m_file, ec))
+        return {};
+    prepare_to_read();
+    return read_history_rows(m_file, order);
 }
 
 FileResult HistoryStore::clear()
@@ -251,6 +294,69 @@ std::string visit_history_file(const fs::path& file, const std::function<bool(co
             return {};
     }
     return rc == SQLITE_DONE ? std::string() : opened.db->error_from(rc).text;
+}
+
+struct HistoryRows::Source {
+    sqlite::ReadOnlyOpen opened;
+    std::optional<Statement> by_id; // after the connection: finalized first
+};
+
+HistoryRows::HistoryRows() = default;
+HistoryRows::~HistoryRows() = default;
+HistoryRows::HistoryRows(HistoryRows&&) noexcept = default;
+HistoryRows& HistoryRows::operator=(HistoryRows&&) noexcept = default;
+
+HistoryRows read_history_rows(const fs::path& file, HistoryOrder order)
+{
+    HistoryRows rows;
+    rows.m_source = std::make_unique<HistoryRows::Source>();
+    sqlite::ReadOnlyOpen& opened = rows.m_source->opened;
+    sqlite::open_read_only(file, kHistoryKind, opened);
+    if (!opened.db) {
+        rows.m_error = opened.error;
+        rows.m_source.reset();
+        return rows;
+    }
+    Connection& db = *opened.db;
+    // Every order has an index that holds its keys and the id: this reads
+    // the index alone.
+    Statement ids(db.get(), std::string("SELECT id FROM shutdown_history ORDER BY ") + order_clause(order));
+    int rc = ids.prepared();
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(ids.get())) == SQLITE_ROW)
+            rows.m_ids.push_back(sqlite3_column_int64(ids.get(), 0));
+    }
+    if (rc != SQLITE_DONE) {
+        rows.m_error = db.error_from(rc).text;
+        rows.m_ids.clear();
+        rows.m_source.reset();
+    }
+    return rows;
+}
+
+std::vector<HistoryEntry> HistoryRows::window(std::size_t first, std::size_t count)
+{
+    std::vector<HistoryEntry> out;
+    if (!m_source || first >= m_ids.size())
+        return out;
+    count = std::min(count, m_ids.size() - first);
+    Connection& db = *m_source->opened.db;
+    if (!m_source->by_id)
+        m_source->by_id.emplace(db.get(), std::string("SELECT warning_text, node_name, recorded_at, node_id, warning_id FROM shutdown_history WHERE id = ?"));
+    sqlite3_stmt* st = m_source->by_id->get();
+    if (m_source->by_id->prepared() != SQLITE_OK)
+        return std::vector<HistoryEntry>(count);
+    // One read transaction for the window: one lock, one view of the file.
+    const bool in_transaction = !db.exec("BEGIN").failed();
+    out.reserve(count);
+    for (std::size_t i = first; i < first + count; ++i) {
+        sqlite3_bind_int64(st, 1, m_ids[i]);
+        out.push_back(sqlite3_step(st) == SQLITE_ROW ? entry_at(st) : HistoryEntry {});
+        sqlite3_reset(st);
+    }
+    if (in_transaction)
+        db.exec("COMMIT");
+    return out;
 }
 
 std::optional<std::uint32_t> history_file_version(const fs::path& file)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,36 @@ struct HistoryList {
     bool ok() const { return error.empty(); }
 };
 
+// The history in one order as it stood when it was read: the rows' ids in
+// that order, held (8 bytes a row), and the rows themselves read a window
+// at a time, as a list shows them. It keeps its read-only connection (and
+// any private copy it reads) until it goes.
+class HistoryRows {
+public:
+    HistoryRows();
+    ~HistoryRows();
+    HistoryRows(HistoryRows&&) noexcept;
+    HistoryRows& operator=(HistoryRows&&) noexcept;
+
+    std::size_t size() const { return m_ids.size(); }
+    // Empty when the history could be read.
+    const std::string& error() const { return m_error; }
+    bool ok() const { return m_error.empty(); }
+
+    // Rows first .. first + count - 1 of the order, fewer at its end. A row
+    // gone since the order was read (cleared, or dropped as the oldest)
+    // comes back with no text.
+    std::vector<HistoryEntry> window(std::size_t first, std::size_t count);
+
+    struct Source;
+
+private:
+    friend HistoryRows read_history_rows(const std::filesystem::path& file, HistoryOrder order);
+    std::unique_ptr<Source> m_source;
+    std::vector<std::int64_t> m_ids;
+    std::string m_error;
+};
+
 struct HistoryExport {
     platform::FileResult result;
     std::size_t lines = 0;
@@ -66,12 +97,14 @@ public:
     using Log = std::function<void(const std::string&)>;
 
     static constexpr const char* kPanelPath = "\\Hard Disk\\ShutdownHistoryDB";
+    // The newest warnings kept; recording one more drops the oldest.
+    static constexpr std::size_t kKeep = 100000;
     static constexpr const char* kExportPanelPath = "\\Hard Disk2\\DryerShutdownHistory.txt";
 
     // `log` gets one line per event worth telling; standard error when empty.
-    HistoryStore(std::filesystem::path file, const platform::Clock& clock, Log log = {});
+    HistoryStore(std::filesystem::path file, const platform::Clock& clock, Log log = {}, std::size_t keep = kKeep);
     // The store at the panel's path under this root.
-    HistoryStore(const platform::PanelPaths& paths, const platform::Clock& clock, Log log = {});
+    HistoryStore(const platform::PanelPaths& paths, const platform::Clock& clock, Log log = {}, std::size_t keep = kKeep);
 
     // Start-up: makes the file and its table when there is no file. A file
     // already there is checked (and one that is not a history moved aside)
@@ -83,8 +116,17 @@ public:
     platform::FileResult record_warning(unsigned node_id, unsigned warning_id);
     // Entries as given, all in one transaction.
     platform::FileResult record(std::span<const HistoryEntry> entries);
+    // A row in place of `count` new warnings that were never handed over
+    // to be recorded (the panel was too busy to take them), so that the
+    // history shows the gap.
+    platform::FileResult record_lost_warnings(std::uint32_t count);
 
+    // The whole history in `order`, and the same as rows read a window at a
+    // time. A store its last write left unfinished is rolled back first, or,
+    // where the panel may not write (a read-only root), read from a private
+    // copy; a history that still cannot be read gives the reason.
     HistoryList list(HistoryOrder order) const;
+    HistoryRows rows(HistoryOrder order) const;
 
     // Deletes every row in one transaction; the file stays.
     platform::FileResult clear();
@@ -96,14 +138,22 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
 private:
+    // Checks the file and rolls back a write that was cut off, where it may.
+    void prepare_to_read() const;
+
     std::filesystem::path m_file;
     const platform::Clock& m_clock;
     Log m_log;
+    std::size_t m_keep;
 };
 
 // Reads a history file without changing it, for halcyr-export: a missing
 // file, one that is not a history database, or a failed read gives an error.
 HistoryList read_history_file(const std::filesystem::path& file, HistoryOrder order);
+HistoryRows read_history_rows(const std::filesystem::path& file, HistoryOrder order);
+
+// The text of the row that stands for `count` warnings never recorded.
+std::string lost_warnings_text(std::uint32_t count);
 
 // A row as it is stored, for a reader that must not bend what it cannot
 // read (halcyr-export): ids at their stored size, no time for a text that

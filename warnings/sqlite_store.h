@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,12 +123,40 @@ platform::FileResult with_store(const std::filesystem::path& file, const StoreKi
     return platform::FileResult::failed(std::string(kind.title) + ": cannot start a new store");
 }
 
-// Opens a file read-only for a reader that must not change it (halcyr-export):
-// a missing file, one that is not this store, or a failed open gives an
-// error text and no connection.
+// A folder of our own under the temporary folder, removed with what is in
+// it when this goes.
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // False, with the reason in `error`, when none could be made.
+    bool make(std::string& error);
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The largest store read from a private copy.
+inline constexpr std::uintmax_t kLargestPrivateCopy = 512ull << 20;
+
+// Opens a file read-only for a reader that must not change it (halcyr-export,
+// the history dialog, the remote view): a missing file, one that is not this
+// store, or a failed open gives an error text and no connection.
+//
+// A store whose last write was cut off (a crash or a power cut in a
+// transaction) still has its rollback journal beside it, which only a
+// connection that may write can apply. Such a store is copied with its
+// journal into a private folder while no writer can change either, and the
+// copy is rolled back and read; the file itself is left as it is.
 struct ReadOnlyOpen {
+    PrivateFolder copy; // first, so that it goes after the connection on it
     std::optional<Connection> db;
     std::string error;
+    bool from_copy() const { return !copy.path().empty(); }
 };
 void open_read_only(const std::filesystem::path& file, const StoreKind& kind, ReadOnlyOpen& out);
 

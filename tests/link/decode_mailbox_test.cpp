@@ -79,7 +79,7 @@ TEST(DecodeMailbox, NoPostIsLeftBehindWhenTheReaderTakesOnlyWhenWoken)
             if (box.post(warning(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i & 0xFF))))
                 wake.release();
             if (i % 8 == 0)
-                std::this_thread::yield(); // let the reader keep up: the ring holds 16
+                std::this_thread::yield(); // let the reader keep up
         }
     });
     int received = 0;

@@ -62,5 +62,59 @@ TEST(StatusLinkListener, DecodesFromTheLinkThreadArriveMergedOnTheUserInterfaceT
     EXPECT_TRUE(delivered[2].update_batch_buttons);
 }
 
+// The user-interface thread stalls (a long write, a slow disk) while the
+// link thread goes on decoding new warnings; once it runs again every
+// warning reaches the handler in order, and what the hand-over had no room
+// for arrives as a count after them, for the history to show.
+TEST(StatusLinkListener, WarningsThatCameWhileTheUserInterfaceStalledAreAllHandedOverInOrder)
+{
+    halcyr::testing::test_app();
+    struct Case {
+        std::size_t posted;
+        std::size_t delivered;
+        std::uint32_t lost;
+    };
+    const Case cases[] = {
+        { 40, 40, 0 },
+        { link::DecodeMailbox::kWarningSlots, link::DecodeMailbox::kWarningSlots, 0 },
+        { link::DecodeMailbox::kWarningSlots + 7, link::DecodeMailbox::kWarningSlots, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        StatusLinkListener listener;
+        std::vector<WarningPair> warnings;
+        std::vector<std::uint32_t> lost_after; // warnings delivered before each count
+        std::uint32_t lost = 0;
+        listener.attach([&](const DecodeResult& r) {
+            if (r.record_warning)
+                warnings.push_back(*r.record_warning);
+            if (r.warnings_lost > 0) {
+                lost += r.warnings_lost;
+                lost_after.push_back(static_cast<std::uint32_t>(warnings.size()));
+            }
+        });
+        // No event is processed while the link thread posts: the stall.
+        std::thread link_thread([&] {
+            for (std::size_t i = 0; i < c.posted; ++i) {
+                DecodeResult r;
+                r.record_warning = WarningPair { static_cast<std::uint8_t>(1 + i / 30 % 15), static_cast<std::uint8_t>(1 + i % 30) };
+                listener.status_decoded(r);
+            }
+        });
+        link_thread.join();
+        ASSERT_TRUE(warnings.empty());
+
+        ASSERT_TRUE(halcyr::testing::wait_until([&] { return warnings.size() >= c.delivered && (c.lost == 0 || lost > 0); }));
+        halcyr::testing::wait_until([] { return false; }, 20);
+        ASSERT_EQ(warnings.size(), c.delivered);
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            ASSERT_EQ(warnings[i], (WarningPair { static_cast<std::uint8_t>(1 + i / 30 % 15), static_cast<std::uint8_t>(1 + i % 30) })) << i;
+        EXPECT_EQ(lost, c.lost);
+        if (c.lost > 0) {
+            EXPECT_EQ(lost_after, std::vector<std::uint32_t> { static_cast<std::uint32_t>(c.delivered) }) << "the count comes after the kept warnings";
+        }
+    }
+}
+
 }
 }

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <fstream>
 #include <memory>
@@ -83,10 +83,13 @@ protected:
     static std::vector<std::string> rows(const HistoryDialog& d, int column)
     {
         std::vector<std::string> out;
-        QTreeWidget* list = d.list_view();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.push_back(list->topLevelItem(i)->text(0).left(4).toStdString() + " " + list->topLevelItem(i)->text(column).toStdString());
+        const QAbstractItemModel* list = d.list_view()->model();
+        for (int i = 0; i < list->rowCount(); ++i)
+            out.push_back(text(d, i, 0).left(4).toStdString() + " " + text(d, i, column).toStdString());
         return out;
+    }
+    static QString text(const HistoryDialog& d, int row, int column) { return d.list_view()->model()->index(row, column).data().toString(); }
+    static int row_count(const HistoryDialog& d) { return d.list_view()->model()->rowCount();
     }
     static std::string read_file(const fs::path& file)
     {
@@ -114,7 +117,7 @@ TEST_F(HistoryScreen, ListsEachOrderReversedWithItsIndicator)
     record_at({ 2007, 3, 5, 10, 10, 0 }, 15, 2); // MOISTURE CONT
     auto dialog = open();
     EXPECT_EQ(rows(*dialog, 3), (std::vector<std::string> { "0F02 10:10 AM", "0204 10:05 AM", "0E05 10:00 AM" }));
-    EXPECT_EQ(dialog->list_view()->topLevelItem(0)->text(2), QStringLiteral("Mar 05, 2007"));
+    EXPECT_EQ(text(*dialog, 0, 2), QStringLiteral("Mar 05, 2007"));
     EXPECT_EQ(dialog->list_view()->columnWidth(0), D::kOpenColumns[0]);
     EXPECT_EQ(dialog->list_view()->columnWidth(1), D::kOpenColumns[1]);
 
@@ -136,13 +139,50 @@ TEST_F(HistoryScreen, ListsEachOrderReversedWithItsIndicator)
     }
 }
 
+// The list reads its rows a window at a time: a history of several windows
+// shows whole, newest first, down to its oldest row.
+TEST_F(HistoryScreen, ALongHistoryListsEveryRowNewestFirst)
+{
+    std::vector<HistoryEntry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({ "0E05 - ROW " + std::to_string(i), "MAIN I/O",
+            platform::from_naive_seconds(platform::naive_seconds({ 2007, 3, 5, 0, 0, 0 }) + 60 * i), 14, 5 });
+    ASSERT_TRUE(m_store.record(entries).ok);
+    auto dialog = open();
+    ASSERT_EQ(row_count(*dialog), 300);
+    EXPECT_TRUE(dialog->read_error().isEmpty());
+    for (int row : { 0, 63, 64, 150, 299 })
+        EXPECT_EQ(text(*dialog, row, 0), QString::fromStdString("0E05 - ROW " + std::to_string(299 - row))) << row;
+    dialog->list_view()->scrollToBottom();
+    halcyr::testing::wait_until([] { return false; }, 20);
+    dialog->list_view()->setCurrentIndex(dialog->list_view()->model()->index(299, 0));
+    click(dialog.get(), D::kHelpId);
+    EXPECT_EQ(m_help, (link::WarningPair { 14, 5 }));
+}
+
+// An empty list would say there is no history.
+TEST_F(HistoryScreen, AHistoryThatCannotBeReadSaysSo)
+{
+    fs::remove(m_store.file());
+    fs::create_directories(m_store.file() / "in the way");
+    auto dialog = open();
+    EXPECT_EQ(row_count(*dialog), 0);
+    EXPECT_TRUE(dialog->read_error().startsWith(QStringLiteral("THE SHUTDOWN HISTORY CANNOT BE READ."))) << dialog->read_error().toStdString();
+    EXPECT_TRUE(dialog->read_error().contains(QStringLiteral("ShutdownHistoryDB"))) << dialog->read_error().toStdString();
+
+    fs::remove_all(m_store.file());
+    ASSERT_TRUE(m_store.create().ok);
+    click(dialog.get(), D::kSortByTimeId);
+    EXPECT_TRUE(dialog->read_error().isEmpty()) << "read again on the next sort";
+}
+
 TEST_F(HistoryScreen, AWarningRecordedWhileOpenShowsOnTheNextSortAndIsExported)
 {
     record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
     auto dialog = open();
     record_at({ 2007, 3, 5, 15, 9, 0 }, 15, 2);
     click(dialog.get(), D::kSortByTimeId);
-    EXPECT_EQ(dialog->list_view()->topLevelItemCount(), 2);
+    EXPECT_EQ(row_count(*dialog), 2);
 
     fs::create_directories(card());
     m_prompts.then_answer(PromptAnswer::Yes).then_answer(PromptAnswer::Ok);
@@ -182,7 +222,7 @@ TEST_F(HistoryScreen, ShowHelpFileUsesTheStoredIdsNotTheText)
     EXPECT_EQ(m_prompts.asked().at(0).caption, "NO ITEM SELECTED");
     EXPECT_FALSE(m_help.has_value());
 
-    dialog->list_view()->setCurrentItem(dialog->list_view()->topLevelItem(0));
+    dialog->list_view()->setCurrentIndex(dialog->list_view()->model()->index(0, 0));
     click(dialog.get(), D::kHelpId);
     ASSERT_TRUE(m_help.has_value());
     EXPECT_EQ(*m_help, (link::WarningPair { 3, 29 }));
@@ -204,7 +244,7 @@ TEST_F(HistoryScreen, ExitClosesAtOnceButHeldFiveTicksAsksToClear)
     exit->click();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(m_prompts.asked().at(0).text, "Are you sure you want to clear the Shutdown History?");
-    EXPECT_EQ(dialog->list_view()->topLevelItemCount(), 1);
+    EXPECT_EQ(row_count(*dialog), 1);
 
     // Held again and Yes: cleared, the columns rebuilt, the dialog stays.
     dialog->exit_hold_tick();
@@ -215,7 +255,7 @@ TEST_F(HistoryScreen, ExitClosesAtOnceButHeldFiveTicksAsksToClear)
     m_prompts.then_answer(PromptAnswer::Yes);
     exit->click();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->list_view()->topLevelItemCount(), 0);
+    EXPECT_EQ(row_count(*dialog), 0);
     EXPECT_TRUE(m_store.list(HistoryOrder::ByTime).entries.empty());
     EXPECT_EQ(dialog->list_view()->columnWidth(0), 280);
     EXPECT_EQ(dialog->list_view()->columnWidth(1), 140);

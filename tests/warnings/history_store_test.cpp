@@ -1,7 +1,9 @@
 #include "support/manual_clock.h"
 #include "support/temp_folder.h"
 #include "platform/panel_paths.h"
+#include "common/nodes.h"
 #include "warnings/history_store.h"
+#include "warnings/warning_table.h"
 
 #include <sqlite3.h>
 
@@ -340,6 +342,104 @@ TEST_F(History, ReadingAFileForExportNeverChangesIt)
     HistoryList read = read_history_file(db_file(), HistoryOrder::ByTime);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.entries, m_store.list(HistoryOrder::ByTime).entries);
+}
+
+TEST_F(History, KeepsTheNewestWarningsAndDropsTheOldestAtInsert)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned>> batches; // warning ids of node 14, recorded batch by batch
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        { "one at a time", { { 1 }, { 2 }, { 3 }, { 4 }, { 5 } }, { "0E03", "0E04", "0E05" } },
+        { "more than the bound at once", { { 1, 2, 3, 4, 5 } }, { "0E03", "0E04", "0E05" } },
+        { "within the bound", { { 1 }, { 2 } }, { "0E01", "0E02" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_root.path() / c.name;
+        HistoryStore store(file, m_clock, {}, 3);
+        for (const std::vector<unsigned>& batch : c.batches) {
+            std::vector<HistoryEntry> entries;
+            for (unsigned warning : batch) {
+                m_clock.advance(60);
+                entries.push_back({ "0E0" + std::to_string(warning), "MAIN I/O", m_clock.local_time(), 14, static_cast<std::uint8_t>(warning) });
+            }
+            ASSERT_TRUE(store.record(entries).ok);
+        }
+        std::vector<std::string> kept;
+        for (const HistoryEntry& e : store.list(HistoryOrder::ByWarning).entries)
+            kept.push_back(e.text);
+        EXPECT_EQ(kept, c.kept);
+    }
+    // The oldest by recording, not by the time it carries: a clock set back
+    // does not make a new warning the first to go.
+    HistoryStore store(m_root.path() / "clock set back", m_clock, {}, 2);
+    m_clock.set({ 2020, 1, 1, 12, 0, 0 });
+    ASSERT_TRUE(store.record_warning(14, 1).ok);
+    ASSERT_TRUE(store.record_warning(14, 2).ok);
+    m_clock.set({ 2019, 1, 1, 12, 0, 0 });
+    ASSERT_TRUE(store.record_warning(14, 3).ok);
+    HistoryList list = store.list(HistoryOrder::ByTime);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].warning_id, 3);
+    EXPECT_EQ(list.entries[1].warning_id, 2);
+}
+
+TEST_F(History, RowsAreReadAWindowAtATimeInTheOrderAsItWasWhenRead)
+{
+    constexpr unsigned kRows = 150;
+    std::vector<HistoryEntry> entries;
+    for (unsigned i = 0; i < kRows; ++i) {
+        m_clock.advance(60);
+        // Node 2..15 round the ring, so that no two orders agree.
+        const unsigned node = 2 + (i * 5) % 14;
+        entries.push_back({ warning_code(node, 1 + i % 7) + " - X", std::string(node_name(node)), m_clock.local_time(),
+            static_cast<std::uint8_t>(node), static_cast<std::uint8_t>(1 + i % 7) });
+    }
+    ASSERT_TRUE(m_store.record(entries).ok);
+    for (HistoryOrder order : { HistoryOrder::ByTime, HistoryOrder::ByWarning, HistoryOrder::ByNodeName }) {
+        SCOPED_TRACE(static_cast<int>(order));
+        const HistoryList whole = m_store.list(order);
+        HistoryRows rows = m_store.rows(order);
+        ASSERT_TRUE(rows.ok()) << rows.error();
+        ASSERT_EQ(rows.size(), kRows);
+        std::vector<HistoryEntry> windowed;
+        for (std::size_t first = 0; first < kRows; first += 64) {
+            std::vector<HistoryEntry> w = rows.window(first, 64);
+            EXPECT_EQ(w.size(), std::min<std::size_t>(64, kRows - first));
+            windowed.insert(windowed.end(), w.begin(), w.end());
+        }
+        EXPECT_EQ(windowed, whole.entries);
+        EXPECT_TRUE(rows.window(kRows, 10).empty());
+    }
+    // Rows recorded after the read do not shift the window; rows cleared
+    // since come back empty instead of another row in their place.
+    HistoryRows rows = m_store.rows(HistoryOrder::ByTime);
+    const HistoryEntry first = rows.window(0, 1).at(0);
+    ASSERT_TRUE(m_store.record_warning(14, 5).ok);
+    EXPECT_EQ(rows.window(0, 1).at(0), first);
+    EXPECT_EQ(rows.size(), kRows);
+    ASSERT_TRUE(m_store.clear().ok);
+    EXPECT_EQ(rows.window(0, 1).at(0), HistoryEntry {});
+}
+
+TEST_F(History, WarningsNeverHandedOverLeaveARowThatCountsThem)
+{
+    record_at({ 2007, 3, 5, 15, 7, 0 }, 14, 5);
+    m_clock.set({ 2007, 3, 5, 15, 9, 0 });
+    ASSERT_TRUE(m_store.record_lost_warnings(37).ok);
+    m_clock.advance(60);
+    ASSERT_TRUE(m_store.record_lost_warnings(1).ok);
+    HistoryList list = m_store.list(HistoryOrder::ByTime);
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[1].text, "37 NEW WARNINGS NOT RECORDED: PANEL BUSY");
+    EXPECT_EQ(list.entries[1].node_name, "PANEL");
+    EXPECT_EQ(list.entries[1].time, (LocalTime { 2007, 3, 5, 15, 9, 0 }));
+    EXPECT_EQ(list.entries[2].text, "1 NEW WARNING NOT RECORDED: PANEL BUSY");
+    ASSERT_TRUE(m_store.export_to(export_file()).result.ok);
+    EXPECT_NE(read_file(export_file()).find("37 NEW WARNINGS NOT RECORDED: PANEL BUSY;PANEL;Mar 05, 2007;3:09 PM;\n"), std::string::npos);
 }
 
 TEST_F(History, TheFileVersionChangesWithEveryWriteAndOnlyThen)

@@ -4,11 +4,15 @@
 #include "platform/qt/indicator.h"
 #include "platform/qt/painter_canvas.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
+#include <deque>
+#include <map>
 
 namespace halcyr::warnings {
 
@@ -18,8 +22,6 @@ using platform::PromptAnswer;
 using platform::PromptButtons;
 using platform::PromptIcon;
 
-constexpr int kNodeIdRole = Qt::UserRole;
-constexpr int kWarningIdRole = Qt::UserRole + 1;
 // Rows high enough to pick with a finger.
 constexpr int kRowHeight = 24;
 
@@ -37,6 +39,84 @@ QString text_of(const std::string& s) { return QString::fromUtf8(s.data(), stati
 
 }
 
+// The rows of one order, read a page at a time as the list asks for them;
+// the list shows the order reversed, the newest warning (or the highest
+// text) first.
+class HistoryDialog::ListModel final : public QAbstractTableModel {
+public:
+    static constexpr std::size_t kPageRows = 64;
+    static constexpr std::size_t kPagesKept = 8;
+
+    explicit ListModel(QObject* parent)
+        : QAbstractTableModel(parent)
+    {
+    }
+
+    void show(HistoryRows rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_pages.clear();
+        m_recent.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 4; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* const kHeaders[] = { "Shutdown ID", "Node ID", "Date", "Time" };
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 3)
+            return {};
+        return QString::fromLatin1(kHeaders[section]);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::SizeHintRole)
+            return QSize(0, kRowHeight);
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const HistoryEntry* e = entry(index.row());
+        if (!e || e->text.empty())
+            return QString();
+        switch (index.column()) {
+        case 0: return text_of(e->text);
+        case 1: return text_of(e->node_name);
+        case 2: return text_of(history_date(e->time));
+        case 3: return text_of(history_time(e->time));
+        }
+        return {};
+    }
+
+    // The entry shown in list row `row`; null outside the list.
+    const HistoryEntry* entry(int row) const
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+            return nullptr;
+        const std::size_t at = m_rows.size() - 1 - static_cast<std::size_t>(row);
+        const std::size_t page = at / kPageRows;
+        auto found = m_pages.find(page);
+        if (found == m_pages.end()) {
+            if (m_recent.size() >= kPagesKept) {
+                m_pages.erase(m_recent.front());
+                m_recent.pop_front();
+            }
+            found = m_pages.emplace(page, m_rows.window(page * kPageRows, kPageRows)).first;
+            m_recent.push_back(page);
+        }
+        const std::size_t offset = at % kPageRows;
+        return offset < found->second.size() ? &found->second[offset] : nullptr;
+    }
+
+private:
+    // Reading a page moves the connection on; the rows shown do not change.
+    mutable HistoryRows m_rows;
+    mutable std::map<std::size_t, std::vector<HistoryEntry>> m_pages;
+    mutable std::deque<std::size_t> m_recent; // pages in the order they were read
+};
+
 HistoryDialog::HistoryDialog(HistoryDialogContext context, QWidget* owner)
     : PanelDialog({ QStringLiteral("SHUTDOWN_HISTORY_DIALOG"), kDialogId, QString::fromLatin1(kTitle), kSize }, owner)
     , m_context(std::move(context))
@@ -48,20 +128,31 @@ HistoryDialog::HistoryDialog(HistoryDialogContext context, QWidget* owner)
 
 void HistoryDialog::create_controls()
 {
-    m_list = new QTreeWidget(client());
+    m_model = new ListModel(this);
+    m_list = new QTreeView(client());
     ui::set_control_id(m_list, kListId);
     m_list->setGeometry(5, 5, 614, 262);
-    m_list->setColumnCount(4);
-    m_list->setHeaderLabels({ QStringLiteral("Shutdown ID"), QStringLiteral("Node ID"), QStringLiteral("Date"), QStringLiteral("Time") });
+    m_list->setModel(m_model);
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->header()->setStretchLastSection(false);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setFont(gfx::panel_font({ 13, 400 }));
     m_list->header()->setFont(gfx::panel_font({ 14, 700 }));
     m_list->setFocusPolicy(Qt::NoFocus);
+
+    // Over the empty list when the history cannot be read: an empty list
+    // would say there is no history.
+    m_read_error = new QLabel(client());
+    m_read_error->setGeometry(25, 60, 574, 180);
+    m_read_error->setAlignment(Qt::AlignCenter);
+    m_read_error->setWordWrap(true);
+    m_read_error->setFont(gfx::panel_font({ 16, 700 }));
+    m_read_error->setStyleSheet(QStringLiteral("color: #C00000; background: transparent;"));
+    m_read_error->hide();
 
     struct Sort {
         int button;
@@ -107,37 +198,32 @@ void HistoryDialog::set_column_widths(const std::array<int, 4>& widths)
 void HistoryDialog::list(HistoryOrder order)
 {
     m_order = order;
-    m_list->clear();
-    HistoryList history = m_context.store.list(order);
-    if (!history.ok())
-        std::fprintf(stderr, "shutdown history: %s\n", history.error.c_str());
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(history.entries.size()));
-    // Each row goes on top of the ones before it: the order shows reversed,
-    // the newest warning (or the highest text) first.
-    for (auto it = history.entries.rbegin(); it != history.entries.rend(); ++it) {
-        auto* row = new QTreeWidgetItem({ text_of(it->text), text_of(it->node_name), text_of(history_date(it->time)),
-            text_of(history_time(it->time)) });
-        row->setSizeHint(0, QSize(0, kRowHeight));
-        row->setData(0, kNodeIdRole, it->node_id);
-        row->setData(0, kWarningIdRole, it->warning_id);
-        rows << row;
+    HistoryRows rows = m_context.store.rows(order);
+    if (rows.ok()) {
+        m_read_error->hide();
+    } else {
+        std::fprintf(stderr, "shutdown history: %s\n", rows.error().c_str());
+        m_read_error->setText(QStringLiteral("THE SHUTDOWN HISTORY CANNOT BE READ.\n\n") + text_of(rows.error()));
+        m_read_error->show();
+        m_read_error->raise();
     }
-    m_list->addTopLevelItems(rows);
+    m_model->show(std::move(rows));
     m_sorted_by_warning->set_marked(order == HistoryOrder::ByWarning);
     m_sorted_by_time->set_marked(order == HistoryOrder::ByTime);
     m_sorted_by_node->set_marked(order == HistoryOrder::ByNodeName);
 }
 
+QString HistoryDialog::read_error() const { return m_read_error->isHidden() ? QString() : m_read_error->text(); }
+
 void HistoryDialog::show_help()
 {
-    QTreeWidgetItem* row = m_list->currentItem();
-    if (!row || !row->isSelected()) {
+    const QModelIndex current = m_list->currentIndex();
+    const HistoryEntry* row = current.isValid() && m_list->selectionModel()->isSelected(current) ? m_model->entry(current.row()) : nullptr;
+    if (!row) {
         m_context.prompts.ask(kNoItemText, kNoItemCaption, PromptButtons::OkCancel, PromptIcon::Information);
         return;
     }
-    const link::WarningPair warning { static_cast<std::uint8_t>(row->data(0, kNodeIdRole).toUInt()),
-        static_cast<std::uint8_t>(row->data(0, kWarningIdRole).toUInt()) };
+    const link::WarningPair warning { row->node_id, row->warning_id };
     if (m_context.open_help)
         m_context.open_help(warning, this);
 }

@@ -12,8 +12,9 @@
 #include <array>
 #include <functional>
 
+class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace halcyr::ui {
 class Indicator;
@@ -66,7 +67,9 @@ public:
     HistoryDialog(HistoryDialogContext context, QWidget* owner);
 
     // Fills the list in `order`, the last row of the order at the top, and
-    // marks the order's indicator.
+    // marks the order's indicator. The list reads the rows it shows as it
+    // scrolls, not the whole history. A history that cannot be read says so
+    // over the empty list.
     void list(HistoryOrder order);
     HistoryOrder order() const { return m_order; }
 
@@ -74,7 +77,9 @@ public:
     void exit_hold_tick();
     unsigned exit_hold_counter() const { return m_exit_hold.counter(); }
 
-    QTreeWidget* list_view() const { return m_list; }
+    QTreeView* list_view() const { return m_list; }
+    // Why the history could not be read, as the dialog shows it; empty when it was.
+    QString read_error() const;
 
 private:
     void create_controls();
@@ -87,7 +92,10 @@ private:
     HistoryDialogContext m_context;
     HistoryOrder m_order = HistoryOrder::ByTime;
     ExitHoldCounter m_exit_hold;
-    QTreeWidget* m_list = nullptr;
+    class ListModel;
+    ListModel* m_model = nullptr;
+    QTreeView* m_list = nullptr;
+    QLabel* m_read_error = nullptr;
     QPushButton* m_exit = nullptr;
     ui::Indicator* m_sorted_by_warning = nullptr;
     ui::Indicator* m_sorted_by_time = nullptr;
