@@ -128,8 +128,13 @@ std::vector<std::string> BootloaderCore::missing_file_lines() const
         lines.push_back("Display IO Program File Not present... Display IO will not be programmed!");
     if (missing(node::kMainIo))
         lines.push_back("Main IO Program File Not present... Main IO will not be programmed!");
-    if (missing(node::kMoistureControl))
-        lines.push_back("Moisture Control Program File not present... M/C will not be programmed!");
+    if (missing(node::kMoistureControl)) {
+        if (firmware_file_for(node::kMoistureControl, m_nodes.mc_generation).empty())
+            lines.push_back("No Moisture Control Program File for generation " + std::to_string(m_nodes.mc_generation + 1)
+                + "... M/C will not be programmed!");
+        else
+            lines.push_back("Moisture Control Program File not present... M/C will not be programmed!");
+    }
     for (unsigned n = node::kFirstFanHeater; n <= node::kLastFanHeater; ++n) {
         if (missing(n)) {
             std::string name = "Fan/Heater #" + std::to_string(n - 1);
@@ -193,6 +198,16 @@ void BootloaderCore::start_upload()
         m_problems.push_back("No scan result: the nodes of the dryer are not known. SCAN NETWORK first.");
     else if (std::none_of(m_nodes.present.begin(), m_nodes.present.end(), [](bool p) { return p; }))
         m_problems.push_back("The scan found no nodes: nothing was programmed.");
+    // A node that keeps its old firmware under new panel programs makes a
+    // dryer that does not run, as much as a node that failed.
+    for (unsigned n : kUploadOrder) {
+        if (!m_nodes.present[n] || node_wanted(n))
+            continue;
+        std::string file = firmware_file_for(n, m_nodes.mc_generation);
+        m_problems.push_back(node_display_name(n) + " NOT PROGRAMMED: "
+            + (file.empty() ? "there is no program file for generation " + std::to_string(m_nodes.mc_generation + 1) + "."
+                            : file + " is not in " + m_program.value_or("") + "."));
+    }
 }
 
 void BootloaderCore::stop_upload()
@@ -306,7 +321,7 @@ bool BootloaderCore::read_firmware_file(unsigned node)
     if (!raw.opened) {
         why = "the file cannot be opened";
     } else if (raw.too_large) {
-        why = "the file is larger than 512 KiB (" + std::to_string(raw.size) + " bytes)";
+        why = "the file is " + std::to_string(raw.size) + " bytes, longer than any HEX text of a 512 KiB image (" + std::to_string(kMaxHexText) + " bytes)";
     } else {
         HexResult parsed = load_hex(raw.bytes, m_image);
         if (!parsed.ok)

@@ -69,6 +69,8 @@ public:
     void arm_problem_word(std::string explanation) { m_armed_explanation = std::move(explanation); }
     bool problem_word_armed() const { return m_armed_explanation.has_value(); }
     void start_scan();
+    // The scan dialog closed: its scan ends with it.
+    void end_scan() { m_protocol.end_scan(); }
     const NodeTable& nodes() const { return m_nodes; }
 
     // Program selection.

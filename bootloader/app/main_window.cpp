@@ -179,6 +179,7 @@ void MainWindow::scan_network()
     connect(dialog.scan_again, &QPushButton::clicked, this, [this] { m_core.start_scan(); });
     m_core.start_scan();
     dialog.exec();
+    m_core.end_scan();
     m_scan_log = nullptr;
 }
 

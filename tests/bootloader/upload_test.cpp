@@ -265,6 +265,26 @@ TEST_F(Upload, ScanWritesItsProgressAndReportAndFillsTheNodeTable)
     EXPECT_EQ(frames_with(0x05).size(), 1u);
 }
 
+// The scan ends with its dialog: no request goes out after it, and an
+// answer that comes late leaves the node table of the last scan as it was.
+TEST_F(Upload, EndedScanSendsNothingAndTakesNoLateAnswer)
+{
+    present({ kFan1 });
+    board.scan_records = { kDisplayIo, kMainIo };
+    board.script[0x05] = { FakeBoard::Act::Ignore };
+    core.start_scan();
+    tick(3);
+    ASSERT_EQ(frames_with(0x05).size(), 2u);
+    core.end_scan();
+    board.on_frame(frames_with(0x05).back()); // answered after all
+    tick(1000);
+    EXPECT_EQ(frames_with(0x05).size(), 2u);
+    EXPECT_TRUE(core.nodes().present[2]);
+    EXPECT_FALSE(core.nodes().present[1]);
+    EXPECT_FALSE(core.nodes().present[14]);
+    EXPECT_TRUE(std::find(output.scan.begin(), output.scan.end(), "Scan Complete... Results Listed Below.") == output.scan.end());
+}
+
 TEST_F(Upload, ArmedProblemWordIsExplainedBeforeTheScan)
 {
     core.arm_problem_word("A Fan/Heater address is set incorrectly.");
@@ -635,6 +655,52 @@ TEST_F(Upload, MoistureControlFileByGeneration)
     present({ kMoistureGen2 });
     program({}, "CAN_DRYER_P002");
     EXPECT_EQ(core.missing_file_lines(), std::vector<std::string> { "Moisture Control Program File not present... M/C will not be programmed!" });
+}
+
+// A present node without its file keeps its old firmware: the others are
+// programmed, but the run is not complete and the panel programs stay old.
+TEST_F(Upload, NodeWithoutItsFileKeepsTheRunFromCompleting)
+{
+    const std::vector<std::uint8_t> moisture_gen3 { 201, 105, 15, 0, 0x21 };
+    const std::string fh = testing::hex_file_of_size(10);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> nodes;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> warning_lines;
+        std::vector<std::string> problems; // empty: the run completes
+    } cases[] = {
+        { "generation 3 moisture control, both files there", { kFan1, moisture_gen3 },
+            { { "FH.HEX", fh }, { "MC.HEX", fh }, { "MC_GEN2.HEX", fh } },
+            { "No Moisture Control Program File for generation 3... M/C will not be programmed!" },
+            { "Moisture Control NOT PROGRAMMED: there is no program file for generation 3." } },
+        { "generation 2 moisture control, only MC.HEX", { kFan1, kMoistureGen2 }, { { "FH.HEX", fh }, { "MC.HEX", fh } },
+            { "Moisture Control Program File not present... M/C will not be programmed!" },
+            { "Moisture Control NOT PROGRAMMED: MC_GEN2.HEX is not in CAN_DRYER_P012." } },
+        { "Display I/O and Main I/O without files", { kDisplayIo, kFan1, kMainIo }, { { "FH.HEX", fh } },
+            { "Display IO Program File Not present... Display IO will not be programmed!",
+                "Main IO Program File Not present... Main IO will not be programmed!" },
+            { "Display I/O NOT PROGRAMMED: DI.HEX is not in CAN_DRYER_P013.", "Main I/O NOT PROGRAMMED: MI.HEX is not in CAN_DRYER_P013." } },
+        { "every node has its file", { kFan1, kMoistureGen2 }, { { "FH.HEX", fh }, { "MC_GEN2.HEX", fh } }, {}, {} },
+    };
+    int folder = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_board();
+        board.scan_records = c.nodes;
+        core.start_scan();
+        tick(4);
+        program(c.files, "CAN_DRYER_P0" + std::to_string(folder++));
+        EXPECT_EQ(core.missing_file_lines(), c.warning_lines);
+        ASSERT_TRUE(run_upload());
+        EXPECT_EQ(board.opened.size(), c.nodes.size() - c.warning_lines.size()) << "the nodes with files are programmed";
+        bool complete = c.problems.empty();
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), complete ? 1 : 0);
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), complete ? 0 : 1);
+        for (const std::string& problem : c.problems)
+            EXPECT_EQ(output.count(problem), 1) << problem;
+        EXPECT_EQ(executables_copied(), complete);
+    }
 }
 
 TEST_F(Upload, BadHexFileIsRefusedAndItsNodeNeverLinked)
