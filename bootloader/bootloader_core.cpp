@@ -1,11 +1,14 @@
 #include "bootloader/bootloader_core.h"
 
 #include "common/nodes.h"
+#include "platform/durable_file.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace halcyr::boot {
 
@@ -340,28 +343,79 @@ bool BootloaderCore::read_firmware_file(unsigned node)
 
 fs::path BootloaderCore::storage_file(const std::string& name) const { return m_paths.resolve(storage_root(m_paths) + name); }
 
+// The panel programs go in together or not at all: each is copied to a
+// temporary name beside its destination and synced, and only when all three
+// are there are they renamed over the old ones. A failure (a full disk, a
+// missing source) removes the temporary copies and leaves every old program
+// whole; so does a crash or power cut before the renames, which leaves at
+// most a temporary file. The renames in one folder do not fail for want of
+// space.
 void BootloaderCore::copy_executables()
 {
     static constexpr const char* kExecutables[] = { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" };
+    struct Copy {
+        std::string name, source_panel, destination_panel;
+        fs::path destination, temporary;
+        std::string error; // empty: copied to its temporary name
+    };
+    std::vector<Copy> copies;
     for (const char* name : kExecutables) {
-        std::string source_panel = program_file_path(m_paths, m_program.value_or(""), name);
-        std::string destination_panel = storage_root(m_paths) + name;
-        fs::path source = m_paths.resolve(source_panel);
-        fs::path destination = m_paths.resolve(destination_panel);
-        std::error_code ec;
-        bool ok = !source.empty() && !destination.empty() && fs::is_regular_file(source, ec)
-            && fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec) && !ec;
-        std::string n(name);
-        if (ok) {
-            m_output.add_line(LogId::Upload, n + " successfully copied to Hard Disk.");
-            continue;
+        Copy c { name, program_file_path(m_paths, m_program.value_or(""), name), storage_root(m_paths) + name, {}, {}, {} };
+        fs::path source = m_paths.resolve(c.source_panel);
+        c.destination = m_paths.resolve(c.destination_panel);
+        struct stat st {};
+        if (source.empty() || c.destination.empty())
+            c.error = "the path leads outside the panel root";
+        else if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            c.error = c.source_panel + " is not there (or not a plain file)";
+        else {
+            c.temporary = platform::temporary_beside(c.destination);
+            platform::CopyResult copied = platform::copy_to_new_file(source, c.temporary, 1, st.st_mode & 0777);
+            if (!copied.result.ok) {
+                c.error = copied.result.error;
+                c.temporary.clear(); // removed by the copy
+            }
         }
-        m_problems.push_back(n + " was NOT copied to Hard Disk.");
-        // Called from the tick: the boxes wait until it has returned.
-        if (n == "Dryer.exe")
-            m_asker.post_ask("copy source " + n, { source_panel, destination_panel });
-        m_asker.post_ask("copy failure " + n, { "Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE" });
+        copies.push_back(std::move(c));
     }
+
+    auto all_done = [&copies] { return std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.error.empty(); }); };
+    bool all_copied = all_done();
+    int renamed = 0;
+    if (all_copied) {
+        for (Copy& c : copies) {
+            if (::rename(c.temporary.c_str(), c.destination.c_str()) != 0) {
+                c.error = platform::errno_text("cannot rename", c.temporary);
+                break;
+            }
+            c.temporary.clear();
+            ++renamed;
+        }
+        platform::sync_folder(copies.front().destination.parent_path());
+        all_copied = all_done();
+    }
+    for (Copy& c : copies) {
+        if (!c.temporary.empty()) {
+            std::error_code ec;
+            fs::remove(c.temporary, ec);
+        }
+        if (all_copied)
+            m_output.add_line(LogId::Upload, c.name + " successfully copied to Hard Disk.");
+        if (c.error.empty())
+            continue;
+        m_output.add_line(LogId::Upload, " !! " + c.name + ": " + c.error);
+        m_problems.push_back(c.name + " was NOT copied to Hard Disk.");
+        // Called from the tick: the boxes wait until it has returned.
+        if (c.name == "Dryer.exe")
+            m_asker.post_ask("copy source " + c.name, { c.source_panel, c.destination_panel });
+        m_asker.post_ask("copy failure " + c.name, { "Failure to copy " + c.name + " to Hard Disk!", " FILE COPY FAILURE" });
+    }
+    if (all_copied)
+        return;
+    if (renamed == 0)
+        m_problems.push_back("The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe were kept: they are replaced all together or not at all.");
+    else
+        m_problems.push_back("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were only partly replaced: upload the program again.");
 }
 
 void BootloaderCore::start_panel() { m_launcher.start(storage_file("HalcyrDryer.exe")); }
