@@ -91,6 +91,9 @@ public:
     // programmed yet. True when the run was stopped and the dialog may close.
     bool leave_upload();
     bool upload_active() const { return m_run_active; }
+    // A node is being worked on (or its link closed): the program does not
+    // end before this is over.
+    bool node_in_progress() const { return m_protocol.node_in_progress(); }
 
     // "EXIT TO DRYER", after the port is closed and the pause: starts
     // StartDryer.exe, or HalcyrDryer when no language is installed.

@@ -43,7 +43,11 @@ MainWindow::MainWindow(const platform::PanelPaths& paths, platform::Prompts& pro
     connect(m_exit, &QPushButton::clicked, this, &MainWindow::exit_to_dryer);
 
     m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_core.tick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_core.tick();
+        if (m_stopping && !m_core.node_in_progress())
+            QCoreApplication::exit(0);
+    });
 }
 
 MainWindow::~MainWindow() { m_core.set_transport(nullptr); }
@@ -60,6 +64,17 @@ void MainWindow::start()
     m_timer.start();
     if (m_core.problem_word_armed())
         QTimer::singleShot(0, m_scan, &QPushButton::click);
+}
+
+void MainWindow::stop_on_signal()
+{
+    if (m_stopping || !m_core.node_in_progress() || !m_timer.isActive()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    m_stopping = true;
+    m_core.stop_upload();
+    QTimer::singleShot(kStopLimitMs, this, [] { QCoreApplication::exit(0); });
 }
 
 // ---------------------------------------------------------------------------

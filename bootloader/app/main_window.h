@@ -41,6 +41,10 @@ public:
     void arm_problem_word(std::string explanation) { m_core.arm_problem_word(std::move(explanation)); }
     // Starts the timer and, with a problem word, the scan.
     void start();
+    // SIGTERM or SIGINT: ends the program, after closing the link of a node
+    // in progress (the run stops first); a second signal ends it at once.
+    void stop_on_signal();
+    static constexpr int kStopLimitMs = 15000; // the most a link close is waited for
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -69,6 +73,7 @@ private:
     QPushButton* m_upload = nullptr;
     QPushButton* m_exit = nullptr;
     bool m_painted = false;
+    bool m_stopping = false;
     QPointer<QListWidget> m_scan_log;
     QPointer<QListWidget> m_upload_log;
     QPointer<UploadDialog> m_upload_dialog;

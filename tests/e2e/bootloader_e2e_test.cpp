@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace halcyr::testing {
 namespace {
@@ -106,9 +108,8 @@ protected:
             write_file(program / exe, "#!/bin/sh\n", true);
     }
 
-    // Scan, pick the first program folder and upload; true when the run
-    // ended, with `complete` or not.
-    bool scan_select_upload(std::chrono::milliseconds limit, bool complete = true)
+    // Scan, pick the first program folder and start the upload.
+    void scan_select_start()
     {
         // The start-up picture is modal until it closes by itself.
         EXPECT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
@@ -117,6 +118,11 @@ protected:
         EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
+    }
+    // As scan_select_start(); true when the run ended, with `complete` or not.
+    bool scan_select_upload(std::chrono::milliseconds limit, bool complete = true)
+    {
+        scan_select_start();
         const char* end = complete ? "PROGRAM UPLOAD TO DRYER COMPLETE." : "PROGRAM UPLOAD TO DRYER NOT COMPLETE.";
         return eventually([&] { return log_has(end); }, limit);
     }
@@ -206,6 +212,39 @@ TEST_F(BootloaderE2E, NodeGivenUpIsNamedAndNothingIsCopied)
         EXPECT_FALSE(fs::exists(root / "Hard Disk" / exe)) << exe;
     // The upload dialog stays open with the report.
     EXPECT_NE(command("text 1006").find("NOT COMPLETE"), std::string::npos);
+}
+
+// SIGTERM while a node takes its data: the bootloader closes the link to
+// that node, then ends as on a normal exit; nothing is copied.
+TEST_F(BootloaderE2E, TerminationSignalClosesTheNodeLinkFirst)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "FH.HEX", firmware(20000, 5));
+    write_executables(program);
+
+    start({ "--node", "2 fh" });
+    scan_select_start();
+    auto first_block = [&] {
+        std::vector<LoggedFrame> frames = sim.frames();
+        return std::any_of(frames.begin(), frames.end(), [](const LoggedFrame& f) { return !f.bytes.empty() && f.bytes[0] == 0x04; });
+    };
+    ASSERT_TRUE(eventually(first_block, 30s)) << read_file(stderr_path);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return has_exited(pid, &status); }, 20s)) << read_file(stderr_path);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The last frame the board got closes the link to Fan/Heater #1 (node 2).
+    std::vector<LoggedFrame> frames = sim.frames();
+    ASSERT_FALSE(frames.empty());
+    const std::vector<std::uint8_t> close_head { 0x01, 0x02, 0x02, 0x00 };
+    ASSERT_GE(frames.back().bytes.size(), close_head.size());
+    EXPECT_TRUE(std::equal(close_head.begin(), close_head.end(), frames.back().bytes.begin())) << hex(frames.back().bytes);
+    EXPECT_TRUE(log_has("stopping on SIGTERM"));
+    EXPECT_TRUE(log_has(" >> Link with Fan/Heater #1 Closed."));
+    for (const auto& entry : fs::directory_iterator(root / "Hard Disk"))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << ": nothing is copied";
 }
 
 }
