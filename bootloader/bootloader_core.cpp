@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -324,7 +325,7 @@ bool BootloaderCore::read_firmware_file(unsigned node)
     if (!raw.opened) {
         why = "the file cannot be opened";
     } else if (raw.too_large) {
-        why = "the file is " + std::to_string(raw.size) + " bytes, longer than any HEX text of a 512 KiB image (" + std::to_string(kMaxHexText) + " bytes)";
+        why = "the file is too long for a 512 KiB image (" + std::to_string(raw.size) + " bytes)";
     } else {
         HexResult parsed = load_hex(raw.bytes, m_image);
         if (!parsed.ok)
@@ -342,6 +343,18 @@ bool BootloaderCore::read_firmware_file(unsigned node)
 // Executables and the way back
 
 fs::path BootloaderCore::storage_file(const std::string& name) const { return m_paths.resolve(storage_root(m_paths) + name); }
+
+namespace {
+
+// The system's words at the end of a file error ("No space left on
+// device"): the log line has no room for the temporary file's path.
+std::string system_reason(const std::string& error)
+{
+    std::size_t colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+}
 
 // The panel programs go in together or not at all: each is copied to a
 // temporary name beside its destination and synced, and only when all three
@@ -367,12 +380,12 @@ void BootloaderCore::copy_executables()
         if (source.empty() || c.destination.empty())
             c.error = "the path leads outside the panel root";
         else if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            c.error = c.source_panel + " is not there (or not a plain file)";
+            c.error = "not in " + m_program.value_or("") + " as a plain file";
         else {
             c.temporary = platform::temporary_beside(c.destination);
             platform::CopyResult copied = platform::copy_to_new_file(source, c.temporary, 1, st.st_mode & 0777);
             if (!copied.result.ok) {
-                c.error = copied.result.error;
+                c.error = system_reason(copied.result.error);
                 c.temporary.clear(); // removed by the copy
             }
         }
@@ -385,7 +398,7 @@ void BootloaderCore::copy_executables()
     if (all_copied) {
         for (Copy& c : copies) {
             if (::rename(c.temporary.c_str(), c.destination.c_str()) != 0) {
-                c.error = platform::errno_text("cannot rename", c.temporary);
+                c.error = std::string("cannot rename: ") + std::strerror(errno);
                 break;
             }
             c.temporary.clear();
@@ -413,9 +426,9 @@ void BootloaderCore::copy_executables()
     if (all_copied)
         return;
     if (renamed == 0)
-        m_problems.push_back("The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe were kept: they are replaced all together or not at all.");
+        m_problems.push_back("The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe are kept: all three or none.");
     else
-        m_problems.push_back("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were only partly replaced: upload the program again.");
+        m_problems.push_back("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were partly replaced: upload again.");
 }
 
 void BootloaderCore::start_panel() { m_launcher.start(storage_file("HalcyrDryer.exe")); }

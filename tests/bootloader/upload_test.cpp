@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -831,7 +833,7 @@ TEST_F(Upload, CopyFailuresAreReportedOneByOne)
     EXPECT_EQ(std::vector<std::string>(output.upload.end() - 4, output.upload.end()),
         (std::vector<std::string> { "PROGRAM UPLOAD TO DRYER NOT COMPLETE.", "Dryer.exe was NOT copied to Hard Disk.",
             "HalcyrDryer.exe was NOT copied to Hard Disk.",
-            "The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe were kept: they are replaced all together or not at all." }));
+            "The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe are kept: all three or none." }));
 }
 
 // A disk too small for the new panel programs: the copy fails part way
@@ -879,6 +881,7 @@ TEST_F(Upload, FullDiskLeavesEveryOldProgramWhole)
     disk.make_room();
     EXPECT_EQ(hard_disk_files(), summaries(old_programs));
     EXPECT_EQ(output.count("HalcyrDryer.exe was NOT copied to Hard Disk."), 1);
+    EXPECT_EQ(output.count(" !! HalcyrDryer.exe: " + std::string(std::strerror(disk.mounted() ? ENOSPC : EFBIG))), 1);
     EXPECT_EQ(output.count("Dryer.exe successfully copied to Hard Disk."), 0);
     EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
     asker.run_posted();
