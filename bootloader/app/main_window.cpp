@@ -1,9 +1,12 @@
 #include "bootloader/app/main_window.h"
 
+#include "bootloader/main_view.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/painter_canvas.h"
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 
@@ -62,6 +65,14 @@ bool MainWindow::open_port(const std::string& path, std::string* error)
 void MainWindow::start()
 {
     m_timer.start();
+    // The start-up picture comes up over the window once it shows, and
+    // closes by itself 2.5 seconds (50 ticks) after start-up.
+    QTimer::singleShot(0, this, [this] {
+        auto* startup = new StartupDialog(this);
+        startup->setAttribute(Qt::WA_DeleteOnClose);
+        startup->show();
+        QTimer::singleShot(50 * kTickMs, startup, &QDialog::accept);
+    });
     if (m_core.problem_word_armed())
         QTimer::singleShot(0, m_scan, &QPushButton::click);
 }
@@ -80,60 +91,11 @@ void MainWindow::stop_on_signal()
 // ---------------------------------------------------------------------------
 // Paint
 
-void MainWindow::paintEvent(QPaintEvent*)
+void MainWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    struct Band {
-        int top, bottom;
-        QColor colour;
-    };
-    const Band bands[] = {
-        { 5, 105, QColor(20, 220, 20) },
-        { 125, 225, QColor(255, 255, 0) },
-        { 248, 348, QColor(50, 50, 220) },
-        { 373, 470, QColor(255, 25, 50) },
-    };
-    for (const Band& b : bands)
-        p.fillRect(QRect(10, b.top, 620, b.bottom - b.top), b.colour);
-    for (int y : { 112, 237, 362 })
-        p.fillRect(QRect(10, y - 1, 620, 2), Qt::black);
-
-    QFont heading(QStringLiteral("Liberation Sans"));
-    heading.setPixelSize(15);
-    heading.setBold(true);
-    QFont note(QStringLiteral("Liberation Sans"));
-    note.setPixelSize(13);
-    auto text = [&](int x, int y, const QString& t, const QFont& font, const QColor& colour) {
-        p.setFont(font);
-        p.setPen(colour);
-        p.drawText(QRect(x, y, 630 - x, 22), Qt::AlignLeft | Qt::AlignVCenter, t);
-    };
-    text(225, 30, QStringLiteral("Scan the network for all nodes present."), heading, Qt::black);
-    text(225, 55, QStringLiteral("(This will also report address conflicts for Fan/Heaters.)"), note, Qt::black);
-    text(225, 155, QStringLiteral("Select program to upload."), heading, Qt::black);
-    if (m_core.selected_program()) {
-        // The folder name starts 150 pixels to the right: the label must end before it.
-        QFont label = note;
-        label.setPixelSize(12);
-        text(225, 180, QStringLiteral("PROGRAM TO UPLOAD -->"), label, Qt::black);
-        text(375, 180, QString::fromStdString(*m_core.selected_program()), heading, Qt::black);
-    } else {
-        text(225, 180, QStringLiteral("(Must select PROGRAM prior to upload.)"), note, Qt::black);
-    }
-    text(225, 280, QStringLiteral("Start uploading new program to dryer."), heading, Qt::white);
-    text(225, 305, QStringLiteral("(Once started this cannot be cancelled!)"), note, Qt::white);
-    text(225, 405, QStringLiteral("Exit Bootloader and Start Dryer."), heading, Qt::white);
-
-    if (!m_painted) {
-        m_painted = true;
-        QTimer::singleShot(0, this, [this] {
-            auto* startup = new StartupDialog(this);
-            startup->setAttribute(Qt::WA_DeleteOnClose);
-            startup->show();
-            // It closes by itself 2.5 seconds (50 ticks) after start-up.
-            QTimer::singleShot(50 * kTickMs, startup, &QDialog::accept);
-        });
-    }
+    gfx::PainterCanvas canvas(p, event->region());
+    draw_main_window(canvas, m_core.selected_program());
 }
 
 // ---------------------------------------------------------------------------

@@ -72,7 +72,6 @@ private:
     QPushButton* m_select = nullptr;
     QPushButton* m_upload = nullptr;
     QPushButton* m_exit = nullptr;
-    bool m_painted = false;
     bool m_stopping = false;
     QPointer<QListWidget> m_scan_log;
     QPointer<QListWidget> m_upload_log;
