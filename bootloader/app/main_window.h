@@ -48,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // BootloaderOutput
@@ -62,6 +63,7 @@ private:
     void select_program();
     void start_upload();
     void exit_to_dryer();
+    void open_startup_picture();
 
     platform::Prompts& m_prompts;
     ui::Asking m_asking;
@@ -73,6 +75,8 @@ private:
     QPushButton* m_upload = nullptr;
     QPushButton* m_exit = nullptr;
     bool m_stopping = false;
+    bool m_startup_opened = false;
+    QPointer<StartupDialog> m_startup;
     QPointer<QListWidget> m_scan_log;
     QPointer<QListWidget> m_upload_log;
     QPointer<UploadDialog> m_upload_dialog;
