@@ -139,7 +139,8 @@ protected:
 TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
 {
     fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    const std::pair<const char*, std::size_t> files[] = { { "DI.HEX", 700 }, { "FH.HEX", 3000 }, { "mc.hex", 1500 } };
+    // Each image has a gap (from 512) and ends part way into its last block.
+    const std::pair<const char*, std::size_t> files[] = { { "DI.HEX", 700 }, { "FH.HEX", 1100 }, { "mc.hex", 600 } };
     std::uint8_t seed = 1;
     for (const auto& [name, size] : files)
         write_file(program / name, firmware(size, seed++));
@@ -175,7 +176,7 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
 TEST_F(BootloaderE2E, DamagedAndLostRepliesStillProgramTheNode)
 {
     fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    write_file(program / "FH.HEX", firmware(2000, 5));
+    write_file(program / "FH.HEX", firmware(1100, 5));
     write_executables(program);
 
     start({ "--node", "2 fh" });
