@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -246,6 +247,34 @@ TEST_F(BootloaderE2E, TerminationSignalClosesTheNodeLinkFirst)
     EXPECT_TRUE(log_has(" >> Link with Fan/Heater #1 Closed."));
     for (const auto& entry : fs::directory_iterator(root / "Hard Disk"))
         EXPECT_TRUE(entry.is_directory()) << entry.path() << ": nothing is copied";
+}
+
+// A scan whose dialog was closed before its answer came: the late answer
+// is not taken, so START UPLOAD still knows of no nodes.
+TEST_F(BootloaderE2E, ScanEndsWithItsDialog)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "FH.HEX", firmware(600, 5));
+    write_executables(program);
+
+    start({ "--node", "2 fh" });
+    ASSERT_EQ(sim.command("node late 500"), "ok");
+    auto scan_requests = [&] {
+        std::vector<LoggedFrame> frames = sim.frames();
+        return std::count_if(frames.begin(), frames.end(), [](const LoggedFrame& f) { return !f.bytes.empty() && f.bytes[0] == 0x05; });
+    };
+    ASSERT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
+    ASSERT_TRUE(eventually([&] { return scan_requests() == 1; }, 5s));
+    ASSERT_EQ(command("click 1003"), "ok");
+    // The answer, 0.5 s late, has come by then.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
+    ASSERT_TRUE(eventually([&] { return log_has("PROGRAM UPLOAD TO DRYER NOT COMPLETE."); }, 10s)) << read_file(stderr_path);
+    EXPECT_TRUE(log_has("No scan result: the nodes of the dryer are not known. SCAN NETWORK first."));
+    EXPECT_FALSE(log_has("Scan Complete"));
+    EXPECT_EQ(scan_requests(), 1);
 }
 
 }
