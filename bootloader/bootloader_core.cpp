@@ -356,6 +356,26 @@ std::string system_reason(const std::string& error)
 
 }
 
+// Temporary copies a run that was cut short (power lost, the process
+// killed) left beside the panel programs.
+void BootloaderCore::remove_leftover_copies(std::span<const char* const> names)
+{
+    fs::path folder = m_paths.resolve(storage_root(m_paths));
+    if (folder.empty())
+        folder = m_paths.root();
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        std::error_code type_ec;
+        for (const char* name : names)
+            if (file.starts_with(std::string(name) + ".tmp-") && it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
+                leftovers.push_back(it->path());
+    }
+    for (const fs::path& p : leftovers)
+        fs::remove(p, ec);
+}
+
 // The panel programs go in together or not at all: each is copied to a
 // temporary name beside its destination and synced, and only when all three
 // are there are they renamed over the old ones. A failure (a full disk, a
@@ -371,6 +391,7 @@ void BootloaderCore::copy_executables()
         fs::path destination, temporary;
         std::string error; // empty: copied to its temporary name
     };
+    remove_leftover_copies(kExecutables);
     std::vector<Copy> copies;
     for (const char* name : kExecutables) {
         Copy c { name, program_file_path(m_paths, m_program.value_or(""), name), storage_root(m_paths) + name, {}, {}, {} };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ private:
     bool node_wanted(unsigned node) const;
     bool read_firmware_file(unsigned node);
     void copy_executables();
+    void remove_leftover_copies(std::span<const char* const> names);
     void start_panel();
     std::filesystem::path storage_file(const std::string& name) const;
 

@@ -797,7 +797,12 @@ TEST_F(Upload, ExecutablesAreCopiedAndTheDialogCloses)
     present({ kFan1 });
     program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "Dryer.exe", "d" }, { "StartDryer.exe", "s" }, { "HalcyrDryer.exe", "h" } }, "CAN_DRYER_P001", false);
     root.write("Hard Disk/Dryer.exe", "old");
+    // Left by a run that was cut short.
+    root.write("Hard Disk/HalcyrDryer.exe.tmp-99999-0", "half a copy");
+    root.write("Hard Disk/Notes.txt.tmp-1-0", "not ours");
     ASSERT_TRUE(run_upload());
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Hard Disk/HalcyrDryer.exe.tmp-99999-0"));
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "Hard Disk/Notes.txt.tmp-1-0"));
     for (const char* line : { "Dryer.exe successfully copied to Hard Disk.", "StartDryer.exe successfully copied to Hard Disk.",
              "HalcyrDryer.exe successfully copied to Hard Disk." })
         EXPECT_EQ(output.count(line), 1) << line;
