@@ -1,11 +1,15 @@
 #include "bootloader/bootloader_core.h"
 
 #include "common/nodes.h"
+#include "platform/durable_file.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace halcyr::boot {
 
@@ -128,8 +132,13 @@ std::vector<std::string> BootloaderCore::missing_file_lines() const
         lines.push_back("Display IO Program File Not present... Display IO will not be programmed!");
     if (missing(node::kMainIo))
         lines.push_back("Main IO Program File Not present... Main IO will not be programmed!");
-    if (missing(node::kMoistureControl))
-        lines.push_back("Moisture Control Program File not present... M/C will not be programmed!");
+    if (missing(node::kMoistureControl)) {
+        if (firmware_file_for(node::kMoistureControl, m_nodes.mc_generation).empty())
+            lines.push_back("No Moisture Control Program File for generation " + std::to_string(m_nodes.mc_generation + 1)
+                + "... M/C will not be programmed!");
+        else
+            lines.push_back("Moisture Control Program File not present... M/C will not be programmed!");
+    }
     for (unsigned n = node::kFirstFanHeater; n <= node::kLastFanHeater; ++n) {
         if (missing(n)) {
             std::string name = "Fan/Heater #" + std::to_string(n - 1);
@@ -193,6 +202,16 @@ void BootloaderCore::start_upload()
         m_problems.push_back("No scan result: the nodes of the dryer are not known. SCAN NETWORK first.");
     else if (std::none_of(m_nodes.present.begin(), m_nodes.present.end(), [](bool p) { return p; }))
         m_problems.push_back("The scan found no nodes: nothing was programmed.");
+    // A node that keeps its old firmware under new panel programs makes a
+    // dryer that does not run, as much as a node that failed.
+    for (unsigned n : kUploadOrder) {
+        if (!m_nodes.present[n] || node_wanted(n))
+            continue;
+        std::string file = firmware_file_for(n, m_nodes.mc_generation);
+        m_problems.push_back(node_display_name(n) + " NOT PROGRAMMED: "
+            + (file.empty() ? "there is no program file for generation " + std::to_string(m_nodes.mc_generation + 1) + "."
+                            : file + " is not in " + m_program.value_or("") + "."));
+    }
 }
 
 void BootloaderCore::stop_upload()
@@ -306,7 +325,7 @@ bool BootloaderCore::read_firmware_file(unsigned node)
     if (!raw.opened) {
         why = "the file cannot be opened";
     } else if (raw.too_large) {
-        why = "the file is larger than 512 KiB (" + std::to_string(raw.size) + " bytes)";
+        why = "the file is too long for a 512 KiB image (" + std::to_string(raw.size) + " bytes)";
     } else {
         HexResult parsed = load_hex(raw.bytes, m_image);
         if (!parsed.ok)
@@ -325,28 +344,112 @@ bool BootloaderCore::read_firmware_file(unsigned node)
 
 fs::path BootloaderCore::storage_file(const std::string& name) const { return m_paths.resolve(storage_root(m_paths) + name); }
 
+namespace {
+
+// The system's words at the end of a file error ("No space left on
+// device"): the log line has no room for the temporary file's path.
+std::string system_reason(const std::string& error)
+{
+    std::size_t colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+}
+
+// Temporary copies a run that was cut short (power lost, the process
+// killed) left beside the panel programs.
+void BootloaderCore::remove_leftover_copies(std::span<const char* const> names)
+{
+    fs::path folder = m_paths.resolve(storage_root(m_paths));
+    if (folder.empty())
+        folder = m_paths.root();
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        std::error_code type_ec;
+        for (const char* name : names)
+            if (file.starts_with(std::string(name) + ".tmp-") && it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
+                leftovers.push_back(it->path());
+    }
+    for (const fs::path& p : leftovers)
+        fs::remove(p, ec);
+}
+
+// The panel programs go in together or not at all: each is copied to a
+// temporary name beside its destination and synced, and only when all three
+// are there are they renamed over the old ones. A failure (a full disk, a
+// missing source) removes the temporary copies and leaves every old program
+// whole; so does a crash or power cut before the renames, which leaves at
+// most a temporary file. The renames in one folder do not fail for want of
+// space.
 void BootloaderCore::copy_executables()
 {
     static constexpr const char* kExecutables[] = { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" };
+    struct Copy {
+        std::string name, source_panel, destination_panel;
+        fs::path destination, temporary;
+        std::string error; // empty: copied to its temporary name
+    };
+    remove_leftover_copies(kExecutables);
+    std::vector<Copy> copies;
     for (const char* name : kExecutables) {
-        std::string source_panel = program_file_path(m_paths, m_program.value_or(""), name);
-        std::string destination_panel = storage_root(m_paths) + name;
-        fs::path source = m_paths.resolve(source_panel);
-        fs::path destination = m_paths.resolve(destination_panel);
-        std::error_code ec;
-        bool ok = !source.empty() && !destination.empty() && fs::is_regular_file(source, ec)
-            && fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec) && !ec;
-        std::string n(name);
-        if (ok) {
-            m_output.add_line(LogId::Upload, n + " successfully copied to Hard Disk.");
-            continue;
+        Copy c { name, program_file_path(m_paths, m_program.value_or(""), name), storage_root(m_paths) + name, {}, {}, {} };
+        fs::path source = m_paths.resolve(c.source_panel);
+        c.destination = m_paths.resolve(c.destination_panel);
+        struct stat st {};
+        if (source.empty() || c.destination.empty())
+            c.error = "the path leads outside the panel root";
+        else if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            c.error = "not in " + m_program.value_or("") + " as a plain file";
+        else {
+            c.temporary = platform::temporary_beside(c.destination);
+            platform::CopyResult copied = platform::copy_to_new_file(source, c.temporary, 1, st.st_mode & 0777);
+            if (!copied.result.ok) {
+                c.error = system_reason(copied.result.error);
+                c.temporary.clear(); // removed by the copy
+            }
         }
-        m_problems.push_back(n + " was NOT copied to Hard Disk.");
-        // Called from the tick: the boxes wait until it has returned.
-        if (n == "Dryer.exe")
-            m_asker.post_ask("copy source " + n, { source_panel, destination_panel });
-        m_asker.post_ask("copy failure " + n, { "Failure to copy " + n + " to Hard Disk!", " FILE COPY FAILURE" });
+        copies.push_back(std::move(c));
     }
+
+    auto all_done = [&copies] { return std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.error.empty(); }); };
+    bool all_copied = all_done();
+    int renamed = 0;
+    if (all_copied) {
+        for (Copy& c : copies) {
+            if (::rename(c.temporary.c_str(), c.destination.c_str()) != 0) {
+                c.error = std::string("cannot rename: ") + std::strerror(errno);
+                break;
+            }
+            c.temporary.clear();
+            ++renamed;
+        }
+        platform::sync_folder(copies.front().destination.parent_path());
+        all_copied = all_done();
+    }
+    for (Copy& c : copies) {
+        if (!c.temporary.empty()) {
+            std::error_code ec;
+            fs::remove(c.temporary, ec);
+        }
+        if (all_copied)
+            m_output.add_line(LogId::Upload, c.name + " successfully copied to Hard Disk.");
+        if (c.error.empty())
+            continue;
+        m_output.add_line(LogId::Upload, " !! " + c.name + ": " + c.error);
+        m_problems.push_back(c.name + " was NOT copied to Hard Disk.");
+        // Called from the tick: the boxes wait until it has returned.
+        if (c.name == "Dryer.exe")
+            m_asker.post_ask("copy source " + c.name, { c.source_panel, c.destination_panel });
+        m_asker.post_ask("copy failure " + c.name, { "Failure to copy " + c.name + " to Hard Disk!", " FILE COPY FAILURE" });
+    }
+    if (all_copied)
+        return;
+    if (renamed == 0)
+        m_problems.push_back("The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe are kept: all three or none.");
+    else
+        m_problems.push_back("Dryer.exe, StartDryer.exe and HalcyrDryer.exe were partly replaced: upload again.");
 }
 
 void BootloaderCore::start_panel() { m_launcher.start(storage_file("HalcyrDryer.exe")); }

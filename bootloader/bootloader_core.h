@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     void arm_problem_word(std::string explanation) { m_armed_explanation = std::move(explanation); }
     bool problem_word_armed() const { return m_armed_explanation.has_value(); }
     void start_scan();
+    // The scan dialog closed: its scan ends with it.
+    void end_scan() { m_protocol.end_scan(); }
     const NodeTable& nodes() const { return m_nodes; }
 
     // Program selection.
@@ -89,6 +92,9 @@ public:
     // programmed yet. True when the run was stopped and the dialog may close.
     bool leave_upload();
     bool upload_active() const { return m_run_active; }
+    // A node is being worked on (or its link closed): the program does not
+    // end before this is over.
+    bool node_in_progress() const { return m_protocol.node_in_progress(); }
 
     // "EXIT TO DRYER", after the port is closed and the pause: starts
     // StartDryer.exe, or HalcyrDryer when no language is installed.
@@ -112,6 +118,7 @@ private:
     bool node_wanted(unsigned node) const;
     bool read_firmware_file(unsigned node);
     void copy_executables();
+    void remove_leftover_copies(std::span<const char* const> names);
     void start_panel();
     std::filesystem::path storage_file(const std::string& name) const;
 

@@ -119,7 +119,7 @@ bool has_firmware(const FirmwareSet& set, const std::string& file_name)
 RawFile read_raw_file(const fs::path& path)
 {
     RawFile raw;
-    platform::SmallFile file = platform::read_small_file(path, MemoryImage::kSize);
+    platform::SmallFile file = platform::read_small_file(path, kMaxHexText);
     using Status = platform::SmallFile::Status;
     raw.opened = file.status == Status::Read || file.status == Status::TooLarge;
     raw.too_large = file.status == Status::TooLarge;

@@ -58,7 +58,8 @@ struct RawFile {
     std::uintmax_t size = 0;
 };
 
-// Reads a firmware file whole. Files over 512 KiB are not read.
+// Reads a firmware file whole. Files longer than a full image's text
+// (kMaxHexText) are not read.
 RawFile read_raw_file(const std::filesystem::path& path);
 
 }

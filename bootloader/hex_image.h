@@ -31,6 +31,12 @@ private:
     std::size_t m_end = 0;
 };
 
+// The longest HEX text a full image can come in: every byte in a record of
+// its own is 15 characters with its CR LF, and a little more for the
+// address, start and end records. A longer file cannot be a whole image
+// written out in any record size, and is refused before it is read.
+constexpr std::size_t kMaxHexText = 15 * MemoryImage::kSize + 4096;
+
 struct HexResult {
     bool ok = false;
     std::string error; // what is wrong, ready for the upload log

@@ -73,6 +73,18 @@ void Protocol::begin_scan()
     m_attempts.waiting = false;
 }
 
+void Protocol::end_scan()
+{
+    if (!m_scan.active)
+        return;
+    m_scan = {};
+    if (m_tx.frame.command() == Command::Scan) {
+        m_tx.pending = false;
+        m_attempts.waiting = false;
+        m_rx = {};
+    }
+}
+
 void Protocol::send(const RequestFrame& frame, std::string text, LogId log)
 {
     m_tx.frame = frame;

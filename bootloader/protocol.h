@@ -70,6 +70,8 @@ public:
     std::uint8_t node() const { return m_node.target; }
 
     void begin_scan();
+    // No more scan requests go out, and an answer to one sent is not taken.
+    void end_scan();
     bool scan_in_progress() const { return m_scan.active && !m_scan.finished; }
 
 private:

@@ -71,11 +71,17 @@ std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t digest)
     return digest;
 }
 
+fs::path temporary_beside(const fs::path& target)
+{
+    fs::path temp = target;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
+    return temp;
+}
+
 FileReplacement::FileReplacement(fs::path target, mode_t mode)
     : m_target(std::move(target))
+    , m_temp(temporary_beside(m_target))
 {
-    m_temp = m_target;
-    m_temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_temp_counter.fetch_add(1));
     m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (m_fd < 0)
         m_error = errno_text("cannot create", m_temp);
@@ -201,7 +207,7 @@ std::vector<fs::path> remove_stale_temporaries(const fs::path& target)
     return removed;
 }
 
-CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std::uint64_t record_size)
+CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std::uint64_t record_size, mode_t mode)
 {
     CopyResult copy;
     if (record_size == 0)
@@ -215,7 +221,7 @@ CopyResult copy_to_new_file(const fs::path& source, const fs::path& target, std:
     const std::uint64_t size = static_cast<std::uint64_t>(opened.info().st_size);
     const std::uint64_t wanted = size - size % record_size;
 
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0) {
         copy.result = FileResult::failed(errno == EEXIST ? target.string() + " exists already" : errno_text("cannot create", target));
         return copy;

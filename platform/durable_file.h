@@ -27,6 +27,11 @@ std::string errno_text(std::string_view what, const std::filesystem::path& file)
 // power cut; a synced file is not reachable after one until its folder is.
 bool sync_folder(const std::filesystem::path& folder);
 
+// A name for a temporary file beside `target`, in its folder and so on its
+// file system, that no other writer of this process or another uses:
+// "HalcyrDryer.exe.tmp-PID-N".
+std::filesystem::path temporary_beside(const std::filesystem::path& target);
+
 // Replaces a file whole. The bytes go to a temporary file beside the target,
 // which is synced and then renamed over it, and the folder is synced: a
 // power cut leaves the old file or the new one, never a mix or a stale tail.
@@ -91,7 +96,8 @@ struct CopyResult {
 // must not exist yet: an existing file is never overwritten. Bytes appended
 // to the source meanwhile are not copied. The copy and its folder are synced
 // before it counts as done, so "copied" means on the medium, not in a cache.
+// `mode` is the new file's permission bits (less the umask).
 CopyResult copy_to_new_file(const std::filesystem::path& source, const std::filesystem::path& target,
-    std::uint64_t record_size = 1);
+    std::uint64_t record_size = 1, mode_t mode = 0644);
 
 }

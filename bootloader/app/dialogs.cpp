@@ -4,6 +4,9 @@
 #include "resources/bitmap_store.h"
 
 #include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace halcyr::boot {
 
@@ -83,38 +86,69 @@ ScanDialog::ScanDialog(QWidget* parent)
     : PanelDialog(shape(105, QStringLiteral(" SCANNING NETWORK..."), QSize(620, 440)), parent)
 {
     prepare(this);
-    log = make_list(client(), 1002, QRect(10, 10, 600, 350));
-    exit_button = make_button(client(), 1003, QStringLiteral("EXIT"), QRect(10, 375, 200, 50));
-    scan_again = make_button(client(), 1004, QStringLiteral("SCAN AGAIN"), QRect(410, 375, 200, 50));
+    m_log = make_list(client(), 1002, QRect(10, 10, 600, 350));
+    auto* exit_button = make_button(client(), 1003, QStringLiteral("EXIT"), QRect(10, 375, 200, 50));
+    auto* scan_again = make_button(client(), 1004, QStringLiteral("SCAN AGAIN"), QRect(410, 375, 200, 50));
+    connect(exit_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(scan_again, &QPushButton::clicked, this, &ScanDialog::scan_again_clicked);
 }
 
-ProgramDialog::ProgramDialog(QWidget* parent)
+ProgramDialog::ProgramDialog(QWidget* parent, const std::vector<std::string>& folders, int current_row)
     : PanelDialog(shape(106, QStringLiteral(" SELECT DRYER PROGRAM..."), QSize(460, 400)), parent)
 {
     prepare(this);
-    folders = make_list(client(), 1004, QRect(10, 10, 240, 380));
-    folders->setFont(dialog_font(16, true));
-    up = make_button(client(), 1006, QStringLiteral("MOVE UP"), QRect(260, 10, 190, 60));
-    down = make_button(client(), 1007, QStringLiteral("MOVE DOWN"), QRect(260, 80, 190, 60));
-    accept_button = make_button(client(), 1005, QStringLiteral("ACCEPT / EXIT"), QRect(260, 330, 190, 60));
+    m_folders = make_list(client(), 1004, QRect(10, 10, 240, 380));
+    m_folders->setFont(dialog_font(16, true));
+    set_lines(m_folders, folders);
+    m_folders->setCurrentRow(current_row);
+    auto* up = make_button(client(), 1006, QStringLiteral("MOVE UP"), QRect(260, 10, 190, 60));
+    auto* down = make_button(client(), 1007, QStringLiteral("MOVE DOWN"), QRect(260, 80, 190, 60));
+    auto* accept_button = make_button(client(), 1005, QStringLiteral("ACCEPT / EXIT"), QRect(260, 330, 190, 60));
+    connect(up, &QPushButton::clicked, this, [this] { move_selection(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { move_selection(1); });
+    connect(accept_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ProgramDialog::move_selection(int by)
+{
+    if (m_folders->count() > 0)
+        m_folders->setCurrentRow(std::clamp(m_folders->currentRow() + by, 0, m_folders->count() - 1));
+}
+
+std::optional<ProgramDialog::Choice> ProgramDialog::choice() const
+{
+    int row = m_folders->currentRow();
+    if (result() != QDialog::Accepted || row < 0)
+        return std::nullopt;
+    return Choice { row, m_folders->item(row)->text().toStdString() };
 }
 
 // 456 high, so that with a caption bar it still fits the 480-line screen.
-UploadDialog::UploadDialog(QWidget* parent)
+UploadDialog::UploadDialog(QWidget* parent, const std::vector<std::string>& node_lines, std::function<bool()> may_close)
     : PanelDialog(shape(107, QStringLiteral(" UPLOAD PROGRESS..."), QSize(630, 456)), parent)
+    , m_may_close(std::move(may_close))
 {
     prepare(this);
-    log = make_list(client(), 1006, QRect(10, 10, 610, 300));
-    nodes = make_list(client(), 1009, QRect(10, 320, 300, 130));
-    exit_button = make_button(client(), 1007, QStringLiteral("EXIT"), QRect(420, 400, 200, 50));
-    start = make_button(client(), 1008, QStringLiteral("START UPLOAD"), QRect(420, 340, 200, 50));
+    m_log = make_list(client(), 1006, QRect(10, 10, 610, 300));
+    m_nodes = make_list(client(), 1009, QRect(10, 320, 300, 130));
+    set_lines(m_nodes, node_lines);
+    auto* exit_button = make_button(client(), 1007, QStringLiteral("EXIT"), QRect(420, 400, 200, 50));
+    auto* start = make_button(client(), 1008, QStringLiteral("START UPLOAD"), QRect(420, 340, 200, 50));
     start->hide();
     connect(exit_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(start, &QPushButton::clicked, this, &UploadDialog::start_clicked);
+    QTimer::singleShot(0, start, &QPushButton::click);
+}
+
+void UploadDialog::select_node(int index)
+{
+    if (index < m_nodes->count())
+        m_nodes->setCurrentRow(index);
 }
 
 void UploadDialog::reject()
 {
-    if (!may_close || may_close())
+    if (!m_may_close || m_may_close())
         QDialog::reject();
 }
 

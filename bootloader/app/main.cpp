@@ -4,6 +4,7 @@
 #include "platform/panel_paths.h"
 #include "platform/qt/program_start.h"
 #include "platform/qt/qt_prompts.h"
+#include "platform/qt/termination_signals.h"
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
@@ -42,6 +43,12 @@ int main(int argc, char** argv)
     prompts.set_main_window(&window);
     if (auto explanation = boot::problem_explanation(options->problem_word))
         window.arm_problem_word(*explanation);
+
+    // A node's link is closed before the program ends; the copy of the
+    // panel programs runs inside one tick and is never cut short.
+    QString signal_error;
+    if (!ui::on_termination_signals([&window](int) { window.stop_on_signal(); }, &signal_error))
+        std::fprintf(stderr, "bootloader: %s\n", qPrintable(signal_error));
 
     bool port_open = window.open_port(options->port, &error);
     ui::show_main_window(window);

@@ -1,9 +1,12 @@
 #include "bootloader/app/main_window.h"
 
+#include "bootloader/main_view.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/painter_canvas.h"
 #include "resources/bitmap_store.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 
@@ -43,7 +46,11 @@ MainWindow::MainWindow(const platform::PanelPaths& paths, platform::Prompts& pro
     connect(m_exit, &QPushButton::clicked, this, &MainWindow::exit_to_dryer);
 
     m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_core.tick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_core.tick();
+        if (m_stopping && !m_core.node_in_progress())
+            QCoreApplication::exit(0);
+    });
 }
 
 MainWindow::~MainWindow() { m_core.set_transport(nullptr); }
@@ -58,67 +65,58 @@ bool MainWindow::open_port(const std::string& path, std::string* error)
 void MainWindow::start()
 {
     m_timer.start();
+    // The start-up picture comes up over the window once the window is
+    // active (shown before, it would take the activation with it when it
+    // closes, leaving no window active), or after a second on a screen that
+    // activates nothing; it closes by itself 2.5 seconds (50 ticks) after
+    // start-up.
+    if (isActiveWindow())
+        QTimer::singleShot(0, this, &MainWindow::open_startup_picture);
+    QTimer::singleShot(1000, this, &MainWindow::open_startup_picture);
+    QTimer::singleShot(50 * kTickMs, this, [this] {
+        if (m_startup)
+            m_startup->accept();
+    });
     if (m_core.problem_word_armed())
         QTimer::singleShot(0, m_scan, &QPushButton::click);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_timer.isActive())
+        QTimer::singleShot(0, this, &MainWindow::open_startup_picture);
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::open_startup_picture()
+{
+    if (m_startup_opened)
+        return;
+    m_startup_opened = true;
+    m_startup = new StartupDialog(this);
+    m_startup->setAttribute(Qt::WA_DeleteOnClose);
+    m_startup->show();
+}
+
+void MainWindow::stop_on_signal()
+{
+    if (m_stopping || !m_core.node_in_progress() || !m_timer.isActive()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    m_stopping = true;
+    m_core.stop_upload();
+    QTimer::singleShot(kStopLimitMs, this, [] { QCoreApplication::exit(0); });
 }
 
 // ---------------------------------------------------------------------------
 // Paint
 
-void MainWindow::paintEvent(QPaintEvent*)
+void MainWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    struct Band {
-        int top, bottom;
-        QColor colour;
-    };
-    const Band bands[] = {
-        { 5, 105, QColor(20, 220, 20) },
-        { 125, 225, QColor(255, 255, 0) },
-        { 248, 348, QColor(50, 50, 220) },
-        { 373, 470, QColor(255, 25, 50) },
-    };
-    for (const Band& b : bands)
-        p.fillRect(QRect(10, b.top, 620, b.bottom - b.top), b.colour);
-    for (int y : { 112, 237, 362 })
-        p.fillRect(QRect(10, y - 1, 620, 2), Qt::black);
-
-    QFont heading(QStringLiteral("Liberation Sans"));
-    heading.setPixelSize(15);
-    heading.setBold(true);
-    QFont note(QStringLiteral("Liberation Sans"));
-    note.setPixelSize(13);
-    auto text = [&](int x, int y, const QString& t, const QFont& font, const QColor& colour) {
-        p.setFont(font);
-        p.setPen(colour);
-        p.drawText(QRect(x, y, 630 - x, 22), Qt::AlignLeft | Qt::AlignVCenter, t);
-    };
-    text(225, 30, QStringLiteral("Scan the network for all nodes present."), heading, Qt::black);
-    text(225, 55, QStringLiteral("(This will also report address conflicts for Fan/Heaters.)"), note, Qt::black);
-    text(225, 155, QStringLiteral("Select program to upload."), heading, Qt::black);
-    if (m_core.selected_program()) {
-        // The folder name starts 150 pixels to the right: the label must end before it.
-        QFont label = note;
-        label.setPixelSize(12);
-        text(225, 180, QStringLiteral("PROGRAM TO UPLOAD -->"), label, Qt::black);
-        text(375, 180, QString::fromStdString(*m_core.selected_program()), heading, Qt::black);
-    } else {
-        text(225, 180, QStringLiteral("(Must select PROGRAM prior to upload.)"), note, Qt::black);
-    }
-    text(225, 280, QStringLiteral("Start uploading new program to dryer."), heading, Qt::white);
-    text(225, 305, QStringLiteral("(Once started this cannot be cancelled!)"), note, Qt::white);
-    text(225, 405, QStringLiteral("Exit Bootloader and Start Dryer."), heading, Qt::white);
-
-    if (!m_painted) {
-        m_painted = true;
-        QTimer::singleShot(0, this, [this] {
-            auto* startup = new StartupDialog(this);
-            startup->setAttribute(Qt::WA_DeleteOnClose);
-            startup->show();
-            // It closes by itself 2.5 seconds (50 ticks) after start-up.
-            QTimer::singleShot(50 * kTickMs, startup, &QDialog::accept);
-        });
-    }
+    gfx::PainterCanvas canvas(p, event->region());
+    draw_main_window(canvas, m_core.selected_program());
 }
 
 // ---------------------------------------------------------------------------
@@ -156,8 +154,8 @@ void MainWindow::clear_log(LogId log)
 
 void MainWindow::select_node_line(int index)
 {
-    if (m_upload_dialog && index < m_upload_dialog->nodes->count())
-        m_upload_dialog->nodes->setCurrentRow(index);
+    if (m_upload_dialog)
+        m_upload_dialog->select_node(index);
 }
 
 void MainWindow::upload_finished()
@@ -174,11 +172,11 @@ void MainWindow::scan_network()
     m_core.refresh_program_folders();
     m_select->setEnabled(true);
     ScanDialog dialog(this);
-    m_scan_log = dialog.log;
-    connect(dialog.exit_button, &QPushButton::clicked, &dialog, &QDialog::accept);
-    connect(dialog.scan_again, &QPushButton::clicked, this, [this] { m_core.start_scan(); });
+    m_scan_log = dialog.log();
+    connect(&dialog, &ScanDialog::scan_again_clicked, this, [this] { m_core.start_scan(); });
     m_core.start_scan();
     dialog.exec();
+    m_core.end_scan();
     m_scan_log = nullptr;
 }
 
@@ -190,33 +188,25 @@ void MainWindow::select_program()
         QApplication::quit();
         return;
     }
-    ProgramDialog dialog(this);
-    set_lines(dialog.folders, folders);
     int current = 0;
     if (m_core.selected_program()) {
         auto it = std::find(folders.begin(), folders.end(), *m_core.selected_program());
         if (it != folders.end())
             current = static_cast<int>(it - folders.begin());
     }
-    dialog.folders->setCurrentRow(current);
-    auto move = [&dialog](int by) {
-        int row = std::clamp(dialog.folders->currentRow() + by, 0, dialog.folders->count() - 1);
-        dialog.folders->setCurrentRow(row);
-    };
-    connect(dialog.up, &QPushButton::clicked, &dialog, [&] { move(-1); });
-    connect(dialog.down, &QPushButton::clicked, &dialog, [&] { move(1); });
-    connect(dialog.accept_button, &QPushButton::clicked, &dialog, [&] {
-        // The folders are looked up again: one may have gone meanwhile.
-        const auto& now = m_core.refresh_program_folders();
-        int row = dialog.folders->currentRow();
-        if (row >= 0 && static_cast<std::size_t>(row) < now.size() && dialog.folders->item(row)->text().toStdString() == now[static_cast<std::size_t>(row)]) {
-            m_core.select_program(now[static_cast<std::size_t>(row)]);
-            m_upload->setEnabled(true);
-            update();
-        }
-        dialog.accept();
-    });
+    ProgramDialog dialog(this, folders, current);
     dialog.exec();
+    std::optional<ProgramDialog::Choice> choice = dialog.choice();
+    if (!choice)
+        return;
+    // The folders are looked up again: one may have gone meanwhile.
+    const auto& now = m_core.refresh_program_folders();
+    const auto row = static_cast<std::size_t>(choice->row);
+    if (row < now.size() && now[row] == choice->folder) {
+        m_core.select_program(choice->folder);
+        m_upload->setEnabled(true);
+        update();
+    }
 }
 
 void MainWindow::start_upload()
@@ -229,13 +219,10 @@ void MainWindow::start_upload()
         WarningDialog warning(this, missing);
         warning.exec();
     }
-    UploadDialog dialog(this);
+    UploadDialog dialog(this, m_core.nodes_to_program_lines(), [this] { return m_core.leave_upload(); });
     m_upload_dialog = &dialog;
-    m_upload_log = dialog.log;
-    set_lines(dialog.nodes, m_core.nodes_to_program_lines());
-    connect(dialog.start, &QPushButton::clicked, this, [this] { m_core.start_upload(); });
-    dialog.may_close = [this] { return m_core.leave_upload(); };
-    QTimer::singleShot(0, dialog.start, &QPushButton::click);
+    m_upload_log = dialog.log();
+    connect(&dialog, &UploadDialog::start_clicked, this, [this] { m_core.start_upload(); });
     dialog.exec();
     m_core.stop_upload();
     m_upload_log = nullptr;

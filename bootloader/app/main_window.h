@@ -41,9 +41,14 @@ public:
     void arm_problem_word(std::string explanation) { m_core.arm_problem_word(std::move(explanation)); }
     // Starts the timer and, with a problem word, the scan.
     void start();
+    // SIGTERM or SIGINT: ends the program, after closing the link of a node
+    // in progress (the run stops first); a second signal ends it at once.
+    void stop_on_signal();
+    static constexpr int kStopLimitMs = 15000; // the most a link close is waited for
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // BootloaderOutput
@@ -58,6 +63,7 @@ private:
     void select_program();
     void start_upload();
     void exit_to_dryer();
+    void open_startup_picture();
 
     platform::Prompts& m_prompts;
     ui::Asking m_asking;
@@ -68,7 +74,9 @@ private:
     QPushButton* m_select = nullptr;
     QPushButton* m_upload = nullptr;
     QPushButton* m_exit = nullptr;
-    bool m_painted = false;
+    bool m_stopping = false;
+    bool m_startup_opened = false;
+    QPointer<StartupDialog> m_startup;
     QPointer<QListWidget> m_scan_log;
     QPointer<QListWidget> m_upload_log;
     QPointer<UploadDialog> m_upload_dialog;

@@ -29,6 +29,13 @@ void on_termination_signal(int signal_number)
 
 bool end_event_loop_on_termination_signals(QString* error)
 {
+    // exit(), not quit(): a quit can be refused by a window that will not
+    // close, and exit() also ends a modal dialog's loop.
+    return on_termination_signals([](int) { QCoreApplication::exit(0); }, error);
+}
+
+bool on_termination_signals(std::function<void(int signal_number)> on_signal, QString* error)
+{
     if (s_pipe[0] >= 0)
         return true;
     if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -37,15 +44,13 @@ bool end_event_loop_on_termination_signals(QString* error)
         return false;
     }
     auto* notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [on_signal = std::move(on_signal)] {
         unsigned char signal_number = 0;
         while (::read(s_pipe[0], &signal_number, 1) == 1) {
         }
         std::fprintf(stderr, "%s: stopping on %s\n", qPrintable(QCoreApplication::applicationName()),
             signal_number == SIGINT ? "SIGINT" : "SIGTERM");
-        // exit(), not quit(): a quit can be refused by a window that will
-        // not close, and exit() also ends a modal dialog's loop.
-        QCoreApplication::exit(0);
+        on_signal(signal_number);
     });
 
     struct sigaction action {};

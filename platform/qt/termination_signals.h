@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace halcyr::ui {
 
 // SIGTERM (a service manager stopping a kiosk) and SIGINT (Ctrl+C) end the
@@ -11,5 +13,10 @@ namespace halcyr::ui {
 // only writes a byte to a pipe that the event loop watches. Call once the
 // application object exists; false, with the reason, when it cannot be set up.
 bool end_event_loop_on_termination_signals(QString* error = nullptr);
+
+// As above, but the signal (SIGTERM or SIGINT) is handed to `on_signal` in
+// the event loop, for a program that must finish something before it ends
+// (and then calls QCoreApplication::exit() itself). Set up once per program.
+bool on_termination_signals(std::function<void(int signal_number)> on_signal, QString* error = nullptr);
 
 }

@@ -1,4 +1,6 @@
 #include "bootloader/firmware_files.h"
+#include "bootloader/hex_image.h"
+#include "hex_builder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +69,37 @@ TEST(FirmwareFiles, FileForEachNode)
         EXPECT_EQ(firmware_file_for(c.node, c.generation), c.file) << c.node << " gen field " << c.generation;
 }
 
+// A full 512 KiB image is taken in any record size; a file longer than the
+// text of any full image is refused unread.
+TEST(FirmwareFiles, FullImageReadsInAnyRecordSize)
+{
+    TempFolder root { "bootloader-test" };
+    struct Case {
+        const char* name;
+        std::size_t record_size;
+    } cases[] = { { "one byte a record", 1 }, { "16 bytes a record", 16 }, { "128 bytes a record", 128 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = root.write("full.hex", testing::hex_file_of_size(MemoryImage::kSize, 3, c.record_size));
+        RawFile raw = read_raw_file(p);
+        ASSERT_TRUE(raw.opened);
+        ASSERT_FALSE(raw.too_large) << raw.size << " bytes";
+        MemoryImage image;
+        HexResult loaded = load_hex(raw.bytes, image);
+        EXPECT_TRUE(loaded.ok) << loaded.error;
+        EXPECT_EQ(image.end(), MemoryImage::kSize);
+    }
+}
+
 TEST(FirmwareFiles, OversizedFileIsNotRead)
 {
     TempFolder root { "bootloader-test" };
-    auto p = root.write("big.hex", std::string(524289, ':'));
+    auto p = root.write("big.hex", std::string(kMaxHexText + 1, ':'));
     RawFile raw = read_raw_file(p);
     EXPECT_TRUE(raw.opened);
     EXPECT_TRUE(raw.too_large);
     EXPECT_TRUE(raw.bytes.empty());
+    EXPECT_EQ(raw.size, kMaxHexText + 1);
     EXPECT_FALSE(read_raw_file(root.path() / "missing.hex").opened);
 }
 

@@ -31,15 +31,15 @@ inline std::string segment(std::uint16_t paragraph) { return hex_record(2, 0, { 
 inline std::string end_record() { return ":00000001FF\r\n"; }
 
 // A HEX file whose image is `size` bytes from image offset 0 (linear
-// address 65536), 16 bytes a record, bytes a simple pattern.
-inline std::string hex_file_of_size(std::size_t size, std::uint8_t seed = 0)
+// address 65536), `record_size` bytes a record, bytes a simple pattern.
+inline std::string hex_file_of_size(std::size_t size, std::uint8_t seed = 0, std::size_t record_size = 16)
 {
     std::string text;
-    for (std::size_t at = 0; at < size; at += 16) {
+    for (std::size_t at = 0; at < size; at += record_size) {
         if (at % 65536 == 0)
             text += extended(static_cast<std::uint16_t>(1 + at / 65536));
         std::vector<std::uint8_t> data;
-        for (std::size_t i = at; i < std::min(size, at + 16); ++i)
+        for (std::size_t i = at; i < std::min(size, at + record_size); ++i)
             data.push_back(static_cast<std::uint8_t>(i * 7 + seed));
         text += hex_record(0, static_cast<std::uint16_t>(at & 0xFFFF), data);
     }

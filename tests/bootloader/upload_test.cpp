@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace halcyr::boot {
 namespace {
@@ -119,6 +126,62 @@ struct BoardScript {
     const char* name = "";
     std::uint8_t command = 0;
     std::vector<FakeBoard::Act> acts;
+};
+
+// A folder whose disk runs out of room: a tmpfs of `size` bytes mounted on
+// it where this process may mount (as root), else a limit on the size of
+// any file this process writes. squeeze() and make_room() bring the shortage
+// on and off.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, std::size_t size, std::size_t file_limit)
+        : m_folder(folder)
+        , m_file_limit(file_limit)
+    {
+        std::filesystem::create_directories(folder);
+        std::string options = "size=" + std::to_string(size);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        ::getrlimit(RLIMIT_FSIZE, &m_saved_limit);
+    }
+    ~SmallDisk()
+    {
+        make_room();
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    void squeeze()
+    {
+        if (m_mounted)
+            return; // small from the start
+        // A write past the limit fails with EFBIG instead of ending the process.
+        m_saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved_limit;
+        limit.rlim_cur = m_file_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        m_squeezed = true;
+    }
+    void make_room()
+    {
+        if (m_mounted)
+            ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT, "size=4m");
+        if (m_squeezed) {
+            ::setrlimit(RLIMIT_FSIZE, &m_saved_limit);
+            std::signal(SIGXFSZ, m_saved_handler);
+            m_squeezed = false;
+        }
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::filesystem::path m_folder;
+    std::size_t m_file_limit;
+    bool m_mounted = false;
+    bool m_squeezed = false;
+    rlimit m_saved_limit {};
+    void (*m_saved_handler)(int) = SIG_DFL;
 };
 
 struct RecordingOutput final : BootloaderOutput {
@@ -263,6 +326,26 @@ TEST_F(Upload, ScanWritesItsProgressAndReportAndFillsTheNodeTable)
     EXPECT_TRUE(core.nodes().present[1]);
     EXPECT_TRUE(core.nodes().present[2]);
     EXPECT_EQ(frames_with(0x05).size(), 1u);
+}
+
+// The scan ends with its dialog: no request goes out after it, and an
+// answer that comes late leaves the node table of the last scan as it was.
+TEST_F(Upload, EndedScanSendsNothingAndTakesNoLateAnswer)
+{
+    present({ kFan1 });
+    board.scan_records = { kDisplayIo, kMainIo };
+    board.script[0x05] = { FakeBoard::Act::Ignore };
+    core.start_scan();
+    tick(3);
+    ASSERT_EQ(frames_with(0x05).size(), 2u);
+    core.end_scan();
+    board.on_frame(frames_with(0x05).back()); // answered after all
+    tick(1000);
+    EXPECT_EQ(frames_with(0x05).size(), 2u);
+    EXPECT_TRUE(core.nodes().present[2]);
+    EXPECT_FALSE(core.nodes().present[1]);
+    EXPECT_FALSE(core.nodes().present[14]);
+    EXPECT_TRUE(std::find(output.scan.begin(), output.scan.end(), "Scan Complete... Results Listed Below.") == output.scan.end());
 }
 
 TEST_F(Upload, ArmedProblemWordIsExplainedBeforeTheScan)
@@ -637,6 +720,52 @@ TEST_F(Upload, MoistureControlFileByGeneration)
     EXPECT_EQ(core.missing_file_lines(), std::vector<std::string> { "Moisture Control Program File not present... M/C will not be programmed!" });
 }
 
+// A present node without its file keeps its old firmware: the others are
+// programmed, but the run is not complete and the panel programs stay old.
+TEST_F(Upload, NodeWithoutItsFileKeepsTheRunFromCompleting)
+{
+    const std::vector<std::uint8_t> moisture_gen3 { 201, 105, 15, 0, 0x21 };
+    const std::string fh = testing::hex_file_of_size(10);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> nodes;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> warning_lines;
+        std::vector<std::string> problems; // empty: the run completes
+    } cases[] = {
+        { "generation 3 moisture control, both files there", { kFan1, moisture_gen3 },
+            { { "FH.HEX", fh }, { "MC.HEX", fh }, { "MC_GEN2.HEX", fh } },
+            { "No Moisture Control Program File for generation 3... M/C will not be programmed!" },
+            { "Moisture Control NOT PROGRAMMED: there is no program file for generation 3." } },
+        { "generation 2 moisture control, only MC.HEX", { kFan1, kMoistureGen2 }, { { "FH.HEX", fh }, { "MC.HEX", fh } },
+            { "Moisture Control Program File not present... M/C will not be programmed!" },
+            { "Moisture Control NOT PROGRAMMED: MC_GEN2.HEX is not in CAN_DRYER_P012." } },
+        { "Display I/O and Main I/O without files", { kDisplayIo, kFan1, kMainIo }, { { "FH.HEX", fh } },
+            { "Display IO Program File Not present... Display IO will not be programmed!",
+                "Main IO Program File Not present... Main IO will not be programmed!" },
+            { "Display I/O NOT PROGRAMMED: DI.HEX is not in CAN_DRYER_P013.", "Main I/O NOT PROGRAMMED: MI.HEX is not in CAN_DRYER_P013." } },
+        { "every node has its file", { kFan1, kMoistureGen2 }, { { "FH.HEX", fh }, { "MC_GEN2.HEX", fh } }, {}, {} },
+    };
+    int folder = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_board();
+        board.scan_records = c.nodes;
+        core.start_scan();
+        tick(4);
+        program(c.files, "CAN_DRYER_P0" + std::to_string(folder++));
+        EXPECT_EQ(core.missing_file_lines(), c.warning_lines);
+        ASSERT_TRUE(run_upload());
+        EXPECT_EQ(board.opened.size(), c.nodes.size() - c.warning_lines.size()) << "the nodes with files are programmed";
+        bool complete = c.problems.empty();
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), complete ? 1 : 0);
+        EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), complete ? 0 : 1);
+        for (const std::string& problem : c.problems)
+            EXPECT_EQ(output.count(problem), 1) << problem;
+        EXPECT_EQ(executables_copied(), complete);
+    }
+}
+
 TEST_F(Upload, BadHexFileIsRefusedAndItsNodeNeverLinked)
 {
     present({ kDisplayIo, kFan1 });
@@ -668,7 +797,12 @@ TEST_F(Upload, ExecutablesAreCopiedAndTheDialogCloses)
     present({ kFan1 });
     program({ { "FH.HEX", testing::hex_file_of_size(10) }, { "Dryer.exe", "d" }, { "StartDryer.exe", "s" }, { "HalcyrDryer.exe", "h" } }, "CAN_DRYER_P001", false);
     root.write("Hard Disk/Dryer.exe", "old");
+    // Left by a run that was cut short.
+    root.write("Hard Disk/HalcyrDryer.exe.tmp-99999-0", "half a copy");
+    root.write("Hard Disk/Notes.txt.tmp-1-0", "not ours");
     ASSERT_TRUE(run_upload());
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Hard Disk/HalcyrDryer.exe.tmp-99999-0"));
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "Hard Disk/Notes.txt.tmp-1-0"));
     for (const char* line : { "Dryer.exe successfully copied to Hard Disk.", "StartDryer.exe successfully copied to Hard Disk.",
              "HalcyrDryer.exe successfully copied to Hard Disk." })
         EXPECT_EQ(output.count(line), 1) << line;
@@ -697,11 +831,73 @@ TEST_F(Upload, CopyFailuresAreReportedOneByOne)
     EXPECT_EQ(prompts.asked()[1].text, "Failure to copy Dryer.exe to Hard Disk!");
     EXPECT_EQ(prompts.asked()[1].caption, " FILE COPY FAILURE");
     EXPECT_EQ(prompts.asked()[2].text, "Failure to copy HalcyrDryer.exe to Hard Disk!");
-    EXPECT_EQ(output.count("StartDryer.exe successfully copied to Hard Disk."), 1);
+    // The one that could be copied is not installed alone.
+    EXPECT_EQ(output.count("StartDryer.exe successfully copied to Hard Disk."), 0);
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Hard Disk" / "StartDryer.exe"));
     // The panel programs are not all in place: the run did not complete.
-    EXPECT_EQ(std::vector<std::string>(output.upload.end() - 3, output.upload.end()),
+    EXPECT_EQ(std::vector<std::string>(output.upload.end() - 4, output.upload.end()),
         (std::vector<std::string> { "PROGRAM UPLOAD TO DRYER NOT COMPLETE.", "Dryer.exe was NOT copied to Hard Disk.",
-            "HalcyrDryer.exe was NOT copied to Hard Disk." }));
+            "HalcyrDryer.exe was NOT copied to Hard Disk.",
+            "The old Dryer.exe, StartDryer.exe and HalcyrDryer.exe are kept: all three or none." }));
+}
+
+// A disk too small for the new panel programs: the copy fails part way
+// through the last one, and every old program is still whole, with no
+// temporary copy left beside it. Once there is room, all three go in.
+TEST_F(Upload, FullDiskLeavesEveryOldProgramWhole)
+{
+    const std::string folder = "CAN_DRYER_P001";
+    const std::map<std::string, std::string> old_programs { { "Dryer.exe", "old dryer" }, { "StartDryer.exe", "old start" },
+        { "HalcyrDryer.exe", "old panel" } };
+    const std::map<std::string, std::string> new_programs { { "Dryer.exe", std::string(30000, 'd') },
+        { "StartDryer.exe", std::string(30000, 's') }, { "HalcyrDryer.exe", std::string(150000, 'h') } };
+    // Each file as its size and first bytes, short enough to read in a failure.
+    auto summary = [](const std::string& text) { return std::to_string(text.size()) + " bytes " + text.substr(0, 9); };
+    auto summaries = [&](const std::map<std::string, std::string>& files) {
+        std::map<std::string, std::string> out;
+        for (const auto& [name, text] : files)
+            out[name] = summary(text);
+        return out;
+    };
+    auto hard_disk_files = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(root.path() / "Hard Disk")) {
+            if (!e.is_regular_file())
+                continue;
+            std::ostringstream text;
+            text << std::ifstream(e.path(), std::ios::binary).rdbuf();
+            files[e.path().filename().string()] = summary(text.str());
+        }
+        return files;
+    };
+
+    SmallDisk disk(root.path() / "Hard Disk", 300 * 1024, 100 * 1024);
+    std::fprintf(stderr, "the small disk is %s\n", disk.mounted() ? "a 300 KiB tmpfs" : "a 100 KiB limit on file sizes");
+    present({ kFan1 });
+    std::map<std::string, std::string> files = new_programs;
+    files.emplace("FH.HEX", testing::hex_file_of_size(10));
+    program(files, folder, false);
+    for (const auto& [name, text] : old_programs)
+        root.write("Hard Disk/" + name, text);
+    prompts.then_answer(PromptAnswer::Ok);
+
+    disk.squeeze();
+    ASSERT_TRUE(run_upload());
+    disk.make_room();
+    EXPECT_EQ(hard_disk_files(), summaries(old_programs));
+    EXPECT_EQ(output.count("HalcyrDryer.exe was NOT copied to Hard Disk."), 1);
+    EXPECT_EQ(output.count(" !! HalcyrDryer.exe: " + std::string(std::strerror(disk.mounted() ? ENOSPC : EFBIG))), 1);
+    EXPECT_EQ(output.count("Dryer.exe successfully copied to Hard Disk."), 0);
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER NOT COMPLETE."), 1);
+    asker.run_posted();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].text, "Failure to copy HalcyrDryer.exe to Hard Disk!");
+
+    reset_board();
+    present({ kFan1 });
+    ASSERT_TRUE(run_upload());
+    EXPECT_EQ(hard_disk_files(), summaries(new_programs));
+    EXPECT_EQ(output.count("PROGRAM UPLOAD TO DRYER COMPLETE."), 1);
 }
 
 TEST_F(Upload, ExitToDryer)

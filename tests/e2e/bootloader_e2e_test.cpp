@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace halcyr::testing {
 namespace {
@@ -106,9 +109,8 @@ protected:
             write_file(program / exe, "#!/bin/sh\n", true);
     }
 
-    // Scan, pick the first program folder and upload; true when the run
-    // ended, with `complete` or not.
-    bool scan_select_upload(std::chrono::milliseconds limit, bool complete = true)
+    // Scan, pick the first program folder and start the upload.
+    void scan_select_start()
     {
         // The start-up picture is modal until it closes by itself.
         EXPECT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
@@ -117,6 +119,11 @@ protected:
         EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
         EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
+    }
+    // As scan_select_start(); true when the run ended, with `complete` or not.
+    bool scan_select_upload(std::chrono::milliseconds limit, bool complete = true)
+    {
+        scan_select_start();
         const char* end = complete ? "PROGRAM UPLOAD TO DRYER COMPLETE." : "PROGRAM UPLOAD TO DRYER NOT COMPLETE.";
         return eventually([&] { return log_has(end); }, limit);
     }
@@ -133,7 +140,8 @@ protected:
 TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
 {
     fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    const std::pair<const char*, std::size_t> files[] = { { "DI.HEX", 700 }, { "FH.HEX", 3000 }, { "mc.hex", 1500 } };
+    // Each image has a gap (from 512) and ends part way into its last block.
+    const std::pair<const char*, std::size_t> files[] = { { "DI.HEX", 700 }, { "FH.HEX", 1100 }, { "mc.hex", 600 } };
     std::uint8_t seed = 1;
     for (const auto& [name, size] : files)
         write_file(program / name, firmware(size, seed++));
@@ -169,7 +177,7 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
 TEST_F(BootloaderE2E, DamagedAndLostRepliesStillProgramTheNode)
 {
     fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
-    write_file(program / "FH.HEX", firmware(2000, 5));
+    write_file(program / "FH.HEX", firmware(1100, 5));
     write_executables(program);
 
     start({ "--node", "2 fh" });
@@ -206,6 +214,67 @@ TEST_F(BootloaderE2E, NodeGivenUpIsNamedAndNothingIsCopied)
         EXPECT_FALSE(fs::exists(root / "Hard Disk" / exe)) << exe;
     // The upload dialog stays open with the report.
     EXPECT_NE(command("text 1006").find("NOT COMPLETE"), std::string::npos);
+}
+
+// SIGTERM while a node takes its data: the bootloader closes the link to
+// that node, then ends as on a normal exit; nothing is copied.
+TEST_F(BootloaderE2E, TerminationSignalClosesTheNodeLinkFirst)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "FH.HEX", firmware(20000, 5));
+    write_executables(program);
+
+    start({ "--node", "2 fh" });
+    scan_select_start();
+    auto first_block = [&] {
+        std::vector<LoggedFrame> frames = sim.frames();
+        return std::any_of(frames.begin(), frames.end(), [](const LoggedFrame& f) { return !f.bytes.empty() && f.bytes[0] == 0x04; });
+    };
+    ASSERT_TRUE(eventually(first_block, 30s)) << read_file(stderr_path);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return has_exited(pid, &status); }, 20s)) << read_file(stderr_path);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The last frame the board got closes the link to Fan/Heater #1 (node 2).
+    std::vector<LoggedFrame> frames = sim.frames();
+    ASSERT_FALSE(frames.empty());
+    const std::vector<std::uint8_t> close_head { 0x01, 0x02, 0x02, 0x00 };
+    ASSERT_GE(frames.back().bytes.size(), close_head.size());
+    EXPECT_TRUE(std::equal(close_head.begin(), close_head.end(), frames.back().bytes.begin())) << hex(frames.back().bytes);
+    EXPECT_TRUE(log_has("stopping on SIGTERM"));
+    EXPECT_TRUE(log_has(" >> Link with Fan/Heater #1 Closed."));
+    for (const auto& entry : fs::directory_iterator(root / "Hard Disk"))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << ": nothing is copied";
+}
+
+// A scan whose dialog was closed before its answer came: the late answer
+// is not taken, so START UPLOAD still knows of no nodes.
+TEST_F(BootloaderE2E, ScanEndsWithItsDialog)
+{
+    fs::path program = root / "Hard Disk" / "CAN_DRYER_P001";
+    write_file(program / "FH.HEX", firmware(600, 5));
+    write_executables(program);
+
+    start({ "--node", "2 fh" });
+    ASSERT_EQ(sim.command("node late 500"), "ok");
+    auto scan_requests = [&] {
+        std::vector<LoggedFrame> frames = sim.frames();
+        return std::count_if(frames.begin(), frames.end(), [](const LoggedFrame& f) { return !f.bytes.empty() && f.bytes[0] == 0x05; });
+    };
+    ASSERT_TRUE(eventually([&] { return command("click 34817") == "ok"; }, 10s));
+    ASSERT_TRUE(eventually([&] { return scan_requests() == 1; }, 5s));
+    ASSERT_EQ(command("click 1003"), "ok");
+    // The answer, 0.5 s late, has come by then.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(eventually([&] { return command("click 34818") == "ok"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return command("click 1005") == "ok"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return command("click 34819") == "ok"; }, 5s));
+    ASSERT_TRUE(eventually([&] { return log_has("PROGRAM UPLOAD TO DRYER NOT COMPLETE."); }, 10s)) << read_file(stderr_path);
+    EXPECT_TRUE(log_has("No scan result: the nodes of the dryer are not known. SCAN NETWORK first."));
+    EXPECT_FALSE(log_has("Scan Complete"));
+    EXPECT_EQ(scan_requests(), 1);
 }
 
 }
