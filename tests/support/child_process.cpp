@@ -24,7 +24,7 @@ extern char** environ;
 namespace halcyr::testing {
 
 pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path, const std::vector<std::string>& extra_env,
-    const std::string& stdin_path)
+    const std::string& stdin_path, const std::string& stdout_path)
 {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
@@ -44,7 +44,7 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
