@@ -18,8 +18,6 @@
 #include <iostream>
 #include <regex>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,29 +238,6 @@ void set_setting(std::string& text, const std::string& key, const std::string& v
     text = std::regex_replace(text, line, key + "=" + value, std::regex_constants::format_first_only);
 }
 
-pid_t spawn_with_exactly(const std::vector<std::string>& args, const Environment& env, const std::string& log)
-{
-    std::vector<std::string> a = args, e;
-    for (const auto& [name, value] : env)
-        e.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : e)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
 // The panel from the unpacked package, started as halcyr-dryer.service
 // starts it: the unit's command line and environment, the default file
 // with the port, the USB mount point, an automation socket and the
@@ -339,7 +314,10 @@ TEST_F(Packages, PanelRunsAsItsServiceStartsIt)
     ASSERT_TRUE(fs::exists(command->front())) << command->front();
 
     const std::string log = (temp / "panel.log").string();
-    const pid_t pid = spawn_with_exactly(*command, env, log);
+    std::vector<std::string> exact_env;
+    for (const auto& [name, value] : env)
+        exact_env.push_back(name + "=" + value);
+    const pid_t pid = spawn_with_environment(*command, exact_env, log);
     ASSERT_GT(pid, 0);
     struct Ender {
         pid_t pid;
