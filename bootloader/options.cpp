@@ -18,6 +18,8 @@ const char* usage_text()
            "  --screenshot FILE     save a PNG of the screen after start-up, then quit\n"
            "  --screenshot-delay S  seconds to wait before the screenshot (default 3)\n"
            "  --report-first-paint  print \"first paint\" once the screen is first drawn\n"
+           "  --exit-only           EXIT TO DRYER ends the bootloader without starting a dryer\n"
+           "                        program (under a service manager, which starts the panel)\n"
            "  --help                this text\n"
            "\n"
            "PROBLEM_WORD is one of MAIN_IO_MISSING, DISPLAY_IO_MISSING, NO_FAN_HEATER_PRESENT,\n"
@@ -36,7 +38,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         if (taken == platform::OptionTaken::Yes)
             continue;
         const std::string& a = args[i];
-        if (a.starts_with("--")) {
+        if (a == "--exit-only") {
+            o.exit_only = true;
+        } else if (a.starts_with("--")) {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         } else if (have_word) {

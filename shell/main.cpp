@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/options.h"
 #include "shell/program.h"
+#include "shell/service_manager.h"
 #include "shell/single_instance.h"
 #include "shell/status_link_listener.h"
 #include "warnings/change_journal_store.h"
@@ -172,7 +173,13 @@ int main(int argc, char** argv)
         window.activateWindow();
     });
 
-    ui::start_automation_and_screenshot(window, *options, "HalcyrDryer");
+    shell::ServiceManager service_manager;
+    std::function<void()> on_first_paint;
+    if (service_manager.supervised()) {
+        on_first_paint = [&service_manager] { service_manager.ready(); };
+        QObject::connect(&window, &shell::MainWindow::second_passed, &window, [&service_manager] { service_manager.alive(); });
+    }
+    ui::start_automation_and_screenshot(window, *options, "HalcyrDryer", std::move(on_first_paint));
 
     std::unique_ptr<remote::RunningView> web;
     if (options->web) {
@@ -187,6 +194,7 @@ int main(int argc, char** argv)
     }
 
     int code = app.exec();
+    service_manager.stopping();
     web.reset();
     listener.attach(nullptr);
     link.stop();

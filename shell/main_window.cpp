@@ -80,6 +80,7 @@ MainWindow::MainWindow(ShellContext& context)
         m_timers.tick_1s(m_context.clock.local_time());
         update_misc_button();
         run_deferred_commands();
+        emit second_passed();
     });
     connect(&m_timer_100, &QTimer::timeout, this, [this] {
         m_timers.tick_100ms();

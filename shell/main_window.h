@@ -132,6 +132,11 @@ public:
     void open_release_information();
     void open_time_date();
 
+signals:
+    // After each run of the 1 s timer's work: what is connected here stops
+    // when that work stops finishing (the service manager's watchdog).
+    void second_passed();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     platform::PanelPaths paths(root);
 
     ui::QtPrompts prompts;
-    boot::QtLauncher launcher;
+    boot::QtLauncher launcher(options->exit_only);
     boot::MainWindow window(paths, prompts, launcher);
     prompts.set_main_window(&window);
     if (auto explanation = boot::problem_explanation(options->problem_word))

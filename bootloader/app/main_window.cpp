@@ -16,6 +16,8 @@ namespace halcyr::boot {
 
 bool QtLauncher::start(const std::filesystem::path& program)
 {
+    if (m_exit_only)
+        return true;
     QString path = QString::fromStdString(program.string());
     return QProcess::startDetached(path, {}, QString::fromStdString(program.parent_path().string()));
 }

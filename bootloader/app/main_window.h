@@ -19,7 +19,16 @@ namespace halcyr::boot {
 // Starts a program detached with an empty argument list, never through a shell.
 class QtLauncher final : public Launcher {
 public:
+    // `exit_only`: nothing is started; the service manager starts the panel
+    // once the bootloader has ended, so that the screen never has two.
+    explicit QtLauncher(bool exit_only = false)
+        : m_exit_only(exit_only)
+    {
+    }
     bool start(const std::filesystem::path& program) override;
+
+private:
+    bool m_exit_only;
 };
 
 // The bootloader's one window: four buttons on coloured bands, the 50 ms

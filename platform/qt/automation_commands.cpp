@@ -17,8 +17,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <chrono>
 #include <climits>
 #include <optional>
+#include <thread>
 
 namespace halcyr::ui {
 
@@ -181,13 +183,25 @@ QString AutomationCommands::execute(const QString& line)
         return no_arg("prompt", [this] { return prompt(); });
     if (command == QLatin1String("shot"))
         return rest.isEmpty() ? usage("shot PATH") : shot(rest);
+    if (command == QLatin1String("hang"))
+        return one_arg("hang MS", [this](const QString& a) { return hang(a); });
     if (command == QLatin1String("help"))
         return no_arg("help", [] {
             return ok(QStringLiteral("commands: click ID | press ID | release ID | scroll ID line-|line+|page-|page+|first|last | "
                                      "answer yes|no|ok|cancel|retry | key escape | windows | prompt | shot PATH | text ID | "
-                                     "texts WINDOW | help (ID decimal or 0x hex)"));
+                                     "texts WINDOW | hang MS | help (ID decimal or 0x hex)"));
         });
     return error(QStringLiteral("unknown command %1").arg(quoted(command)));
+}
+
+QString AutomationCommands::hang(const QString& ms_text)
+{
+    bool number = false;
+    const int ms = ms_text.toInt(&number);
+    if (!number || ms < 1 || ms > 30000)
+        return usage("hang MS");
+    later(m_main_window, [ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    return ok();
 }
 
 AutomationCommands::Found AutomationCommands::visible_control(const QString& id_text) const

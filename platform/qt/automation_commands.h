@@ -31,6 +31,8 @@ namespace halcyr::ui {
 //   text ID           a control's text: ok "text" (list entries joined by \n)
 //   texts WINDOW      what a panel window or an open panel dialog drew at its
 //                     last paint: ok "text" "text" ..., a drawn caption first
+//   hang MS           block the UI thread for MS milliseconds (1 to 30000), as
+//                     a hung panel would, once the answer is out: for watchdog tests
 //   help              the list of commands
 //
 // Texts in answers are quoted, with \\ \" \n \r and \t escaped.
@@ -58,6 +60,7 @@ private:
     QString windows() const;
     QString prompt() const;
     QString shot(const QString& path) const;
+    QString hang(const QString& ms_text);
     QString text(const QString& id_text) const;
     QString texts(const QString& window_name) const;
 

@@ -25,10 +25,11 @@ void show_main_window(QWidget& window, bool fullscreen)
         window.show();
 }
 
-void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program)
+void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program,
+    std::function<void()> on_first_paint)
 {
-    if (options.report_first_paint)
-        new FirstPaintReport(window);
+    if (options.report_first_paint || on_first_paint)
+        new FirstPaintReport(window, options.report_first_paint, std::move(on_first_paint));
     if (options.automation_socket) {
         auto* server = new AutomationServer(&window, &window);
         QString error;

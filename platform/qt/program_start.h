@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 // Start-up steps the panel and the bootloader share.
 namespace halcyr::ui {
 
@@ -18,6 +20,8 @@ void show_main_window(QWidget& window, bool fullscreen = false);
 // paint report, as the options ask. The socket lives as long as the window; the screenshot, once
 // saved, prints its path and ends the program (exit code 1 when it could
 // not be saved). Problems are printed under `program`'s name.
-void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program);
+// `on_first_paint` runs once the window has first been drawn, after the report.
+void start_automation_and_screenshot(QWidget& window, const platform::CommonOptions& options, const char* program,
+    std::function<void()> on_first_paint = {});
 
 }

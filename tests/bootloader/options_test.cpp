@@ -14,6 +14,11 @@ TEST(Options, PortRootAndProblemWord)
     EXPECT_EQ(o->port, "/tmp/link");
     EXPECT_EQ(o->root, "/tmp/r");
     EXPECT_EQ(o->problem_word, "INVALID_FH_ADDRESS");
+    EXPECT_FALSE(o->exit_only);
+    auto under_service = parse_options({ "--exit-only" }, error);
+    ASSERT_TRUE(under_service) << error;
+    EXPECT_TRUE(under_service->exit_only);
+    EXPECT_TRUE(under_service->problem_word.empty());
 }
 
 TEST(Options, Refusals)

@@ -88,15 +88,16 @@ protected:
         sim.stop();
     }
 
-    void start(const std::vector<std::string>& sim_args)
+    void start(const std::vector<std::string>& sim_args, const std::vector<std::string>& bootloader_args = {})
     {
         std::vector<std::string> args = sim_args;
         args.insert(args.end(), { "--node-images", images.string() });
         ASSERT_TRUE(sim.start(args));
         socket = folder + "/automation";
         stderr_path = folder + "/bootloader.log";
-        pid = spawn_program({ BOOTLOADER_PATH, "--port", sim.device(), "--root", root.string(), "--automation", socket }, stderr_path,
-            { "QT_QPA_PLATFORM=offscreen" });
+        std::vector<std::string> command_line { BOOTLOADER_PATH, "--port", sim.device(), "--root", root.string(), "--automation", socket };
+        command_line.insert(command_line.end(), bootloader_args.begin(), bootloader_args.end());
+        pid = spawn_program(command_line, stderr_path, { "QT_QPA_PLATFORM=offscreen" });
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(eventually([&] { return automation.connect(socket); }, 10s)) << read_file(stderr_path);
     }
@@ -170,6 +171,37 @@ TEST_F(BootloaderE2E, ScanSelectUploadThenBackToTheDryer)
     int status = 0;
     EXPECT_TRUE(eventually([&] { return has_exited(pid, &status); }, 10s));
     pid = -1;
+}
+
+// Under a service manager (--exit-only) EXIT TO DRYER only ends the
+// bootloader, cleanly, and the manager starts the panel: starting the dryer
+// program as well would put two panels on the screen.
+TEST_F(BootloaderE2E, ExitToDryerStartsTheDryerProgramUnlessExitOnly)
+{
+    const struct {
+        bool exit_only;
+        bool dryer_started;
+    } cases[] = { { false, true }, { true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exit_only ? "--exit-only" : "plain");
+        const std::string mark = folder + "/dryer-started";
+        std::filesystem::remove(mark);
+        write_file(root / "Hard Disk" / "StartDryer.exe", "#!/bin/sh\necho started > '" + mark + "'\n", true);
+        fs::create_directories(root / "Hard Disk" / "Languages");
+
+        ASSERT_NO_FATAL_FAILURE(start({ "--node", "1 di" }, c.exit_only ? std::vector<std::string> { "--exit-only" } : std::vector<std::string> {}));
+        ASSERT_TRUE(eventually([&] { return command("click 34820") == "ok"; }, 10s)) << read_file(stderr_path);
+        int status = -1;
+        ASSERT_TRUE(eventually([&] { return has_exited(pid, &status); }, 10s)) << read_file(stderr_path);
+        pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (c.dryer_started)
+            EXPECT_TRUE(eventually([&] { return file_exists(mark); }, 5s));
+        else
+            EXPECT_FALSE(eventually([&] { return file_exists(mark); }, 2s));
+        automation.close();
+        sim.stop();
+    }
 }
 
 // Damaged and lost replies on every step of a node: each is recovered from,

@@ -23,6 +23,7 @@ extern char** environ;
 
 namespace halcyr::testing {
 
+<<<<<<< HEAD
 pid_t ended_process_id()
 {
     const pid_t pid = ::fork();
@@ -34,17 +35,18 @@ pid_t ended_process_id()
 
 pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path, const std::vector<std::string>& extra_env,
     const std::string& stdin_path)
+=======
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, std::vector<std::string> env, const std::string& stdin_path,
+    const std::string& stdout_path, const std::string& stderr_path)
+>>>>>>> h/kiosk
 {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
     for (auto& s : a)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
     for (auto& s : env)
         envp.push_back(s.data());
@@ -53,12 +55,30 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+}
+
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path, const std::vector<std::string>& extra_env,
+    const std::string& stdin_path, const std::string& stdout_path)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return spawn(args, std::move(env), stdin_path, stdout_path, stderr_path);
+}
+
+pid_t spawn_with_environment(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& stderr_path,
+    const std::string& stdout_path)
+{
+    return spawn(args, env, "/dev/null", stdout_path, stderr_path);
 }
 
 bool has_exited(pid_t pid, int* status)

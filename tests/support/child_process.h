@@ -10,10 +10,16 @@
 
 namespace halcyr::testing {
 
-// Starts a program with an argument list (no shell), stdin from `stdin_path`
-// and stderr into `stderr_path`. Returns the pid, or -1.
+// Starts a program with an argument list (no shell), stdin from `stdin_path`,
+// stderr into `stderr_path` and stdout into `stdout_path`. Returns the pid, or -1.
 pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path,
-    const std::vector<std::string>& extra_env = {}, const std::string& stdin_path = "/dev/null");
+    const std::vector<std::string>& extra_env = {}, const std::string& stdin_path = "/dev/null",
+    const std::string& stdout_path = "/dev/null");
+
+// As spawn_program, with exactly `env` (NAME=value entries) and nothing
+// inherited, as a service manager starts a service; stdin from /dev/null.
+pid_t spawn_with_environment(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& stderr_path,
+    const std::string& stdout_path = "/dev/null");
 
 // SIGTERM, then SIGKILL if it has not gone within five seconds. Returns the exit status.
 int end_program(pid_t pid);
