@@ -23,7 +23,6 @@ extern char** environ;
 
 namespace halcyr::testing {
 
-<<<<<<< HEAD
 pid_t ended_process_id()
 {
     const pid_t pid = ::fork();
@@ -33,14 +32,10 @@ pid_t ended_process_id()
     return pid;
 }
 
-pid_t spawn_program(const std::vector<std::string>& args, const std::string& stderr_path, const std::vector<std::string>& extra_env,
-    const std::string& stdin_path)
-=======
 namespace {
 
 pid_t spawn(const std::vector<std::string>& args, std::vector<std::string> env, const std::string& stdin_path,
     const std::string& stdout_path, const std::string& stderr_path)
->>>>>>> h/kiosk
 {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
