@@ -363,17 +363,8 @@ void BootloaderCore::remove_leftover_copies(std::span<const char* const> names)
     fs::path folder = m_paths.resolve(storage_root(m_paths));
     if (folder.empty())
         folder = m_paths.root();
-    std::error_code ec;
-    std::vector<fs::path> leftovers;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string file = it->path().filename().string();
-        std::error_code type_ec;
-        for (const char* name : names)
-            if (file.starts_with(std::string(name) + ".tmp-") && it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
-                leftovers.push_back(it->path());
-    }
-    for (const fs::path& p : leftovers)
-        fs::remove(p, ec);
+    for (const char* name : names)
+        platform::remove_stale_temporaries(folder / name);
 }
 
 // The panel programs go in together or not at all: each is copied to a
