@@ -21,10 +21,6 @@ int end_program(pid_t pid);
 // True when the process has exited; its status in `status`.
 bool has_exited(pid_t pid, int* status = nullptr);
 
-bool file_exists(const std::string& path);
-std::string read_file(const std::string& path);
-std::vector<std::uint8_t> read_bytes(const std::string& path);
-
 // A line protocol client on a Unix socket: one command, one reply line.
 class LineClient {
 public:

@@ -16,10 +16,8 @@
 #include <QAbstractButton>
 #include <QTreeWidget>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 namespace halcyr::warnings {
 namespace {
@@ -28,6 +26,7 @@ namespace fs = std::filesystem;
 using platform::LocalTime;
 using platform::PromptAnswer;
 using D = HistoryDialog;
+using halcyr::testing::read_file;
 
 TEST(ExitHold, FiveHeldTicksThenARelease)
 {
@@ -87,13 +86,6 @@ protected:
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             out.push_back(list->topLevelItem(i)->text(0).left(4).toStdString() + " " + list->topLevelItem(i)->text(column).toStdString());
         return out;
-    }
-    static std::string read_file(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     fs::path card() const { return m_root.path() / "usb"; }
 

@@ -17,7 +17,6 @@
 #include <ctime>
 #include <fstream>
 #include <locale>
-#include <sstream>
 #include <thread>
 
 namespace halcyr::warnings {
@@ -26,13 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::LocalTime;
 
-std::string read_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using halcyr::testing::read_file;
 
 class History : public ::testing::Test {
 protected:
