@@ -55,6 +55,17 @@ std::vector<LoggedFrame> SimProcess::frames() const
     return out;
 }
 
+bool SimProcess::wait_for_frames(std::size_t count)
+{
+    auto logged = [&] {
+        const std::string log = read_file(m_frame_log);
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+    };
+    const std::size_t until = logged() + count;
+    // Generous: the panel polls every 350 ms.
+    return eventually([&] { return logged() >= until; }, std::chrono::seconds(10) + count * std::chrono::seconds(1));
+}
+
 std::vector<std::uint8_t> SimProcess::image()
 {
     std::string reply = command("dump");
