@@ -22,9 +22,8 @@ bool SimProcess::start(const std::vector<std::string>& extra_args)
     m_pid = spawn_program(args, m_folder + "/sim.log");
     if (m_pid < 0)
         return false;
-    if (!eventually([&] { return file_exists(m_device) && file_exists(m_socket); }, std::chrono::seconds(10)))
-        return false;
-    return m_control.connect(m_socket);
+    // The control socket's file is there from its bind, before it listens.
+    return eventually([&] { return file_exists(m_device) && m_control.connect(m_socket); }, std::chrono::seconds(10));
 }
 
 void SimProcess::stop()
