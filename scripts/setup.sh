@@ -39,6 +39,22 @@ install_browser_test_tools() {
     fi
 }
 
+# The history export's test runs under a German locale, to show that its
+# month names and AM/PM stay English: enable de_DE.UTF-8 in /etc/locale.gen
+# and generate it (Debian package locales), once.
+install_test_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+    echo "Generating the de_DE.UTF-8 locale"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+        "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo[@]}" locale-gen --keep-existing
+}
+
 configure() {
     cmake -S "$HALCYR_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
 }
@@ -58,5 +74,6 @@ build_targets() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     install_missing_packages
     install_browser_test_tools
+    install_test_locale
     build_all "$@"
 fi

@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing_packages
 install_browser_test_tools
+install_test_locale
 build_all
 cd "$BUILD_DIR"
 ctest --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"

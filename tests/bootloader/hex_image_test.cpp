@@ -28,16 +28,32 @@ std::vector<std::uint8_t> bytes_at(const MemoryImage& image, std::size_t offset,
     return { image.bytes().begin() + static_cast<std::ptrdiff_t>(offset), image.bytes().begin() + static_cast<std::ptrdiff_t>(offset + n) };
 }
 
-// The loader's image and end equal what srec_cat makes of the same text.
-void expect_same_as_srec_cat(const std::string& text, const MemoryImage& image)
+// A file the loader took, with what it made of it.
+struct Loaded {
+    std::string name; // what the failures are traced with
+    std::string text;
+    MemoryImage image;
+};
+
+// The loader's images and ends equal what srec_cat makes of the same texts
+// (one srec_cat run for all of them).
+void expect_same_as_srec_cat(const std::vector<Loaded>& loaded)
 {
     halcyr::testing::TempFolder folder("bootloader-srec");
-    halcyr::testing::SrecImage reference = halcyr::testing::srec_cat_image(folder.write("fw.hex", text));
-    ASSERT_TRUE(reference.ok) << "srec_cat refused a file the loader took:\n" << text;
-    ASSERT_EQ(reference.bytes.size(), MemoryImage::kSize);
-    EXPECT_EQ(image.end(), reference.end);
-    auto [ours, theirs] = std::mismatch(image.bytes().begin(), image.bytes().end(), reference.bytes.begin());
-    EXPECT_TRUE(ours == image.bytes().end()) << "first difference at offset 0x" << std::hex << (ours - image.bytes().begin());
+    std::vector<std::filesystem::path> files;
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        files.push_back(folder.write("fw" + std::to_string(i) + ".hex", loaded[i].text));
+    const std::vector<halcyr::testing::SrecImage> references = halcyr::testing::srec_cat_images(files);
+    for (std::size_t i = 0; i < loaded.size() && !::testing::Test::HasFailure(); ++i) {
+        SCOPED_TRACE(loaded[i].name);
+        const MemoryImage& image = loaded[i].image;
+        const halcyr::testing::SrecImage& reference = references[i];
+        ASSERT_TRUE(reference.ok) << "srec_cat refused a file the loader took:\n" << loaded[i].text;
+        ASSERT_EQ(reference.bytes.size(), MemoryImage::kSize);
+        EXPECT_EQ(image.end(), reference.end);
+        auto [ours, theirs] = std::mismatch(image.bytes().begin(), image.bytes().end(), reference.bytes.begin());
+        EXPECT_TRUE(ours == image.bytes().end()) << "first difference at offset 0x" << std::hex << (ours - image.bytes().begin());
+    }
 }
 
 class HexImage : public ::testing::Test {
@@ -100,13 +116,14 @@ TEST_F(HexImage, AcceptedFilesMatchSrecCat)
         { "whatever follows the end record", extended(1) + hex_record(0, 0x10, { 1 }) + end_record() + hex_record(0, 0x20, { 2 }) + "\x1a" },
         { "the last byte of the image", extended(8) + hex_record(0, 0xFFFF, { 0x5A }) + end_record() },
     };
+    std::vector<Loaded> loaded;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryImage image;
-        HexResult r = load_hex(text_bytes(c.text), image);
+        Loaded& l = loaded.emplace_back(Loaded { c.name, c.text, {} });
+        HexResult r = load_hex(text_bytes(c.text), l.image);
         ASSERT_TRUE(r.ok) << r.error;
-        expect_same_as_srec_cat(c.text, image);
     }
+    expect_same_as_srec_cat(loaded);
 }
 
 // Every other file is refused with its line and the reason, and leaves
@@ -170,7 +187,8 @@ TEST_F(HexImage, RandomFilesTakenAreTheImageSrecCatGives)
 {
     std::mt19937 random(20240611);
     auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
-    int taken = 0, refused = 0;
+    std::vector<Loaded> taken;
+    int refused = 0;
     for (int file = 0; file < 60; ++file) {
         std::string text = below(8) ? extended(static_cast<std::uint16_t>(1 + below(8))) : std::string();
         std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> data_records;
@@ -199,21 +217,18 @@ TEST_F(HexImage, RandomFilesTakenAreTheImageSrecCatGives)
         }
         text += end_record();
 
-        SCOPED_TRACE(text);
         MemoryImage image;
         HexResult r = load_hex(text_bytes(text), image);
         if (!r.ok) {
             ++refused;
-            EXPECT_TRUE(r.error.starts_with("line ")) << r.error;
+            EXPECT_TRUE(r.error.starts_with("line ")) << r.error << "\n" << text;
             continue;
         }
-        ++taken;
-        expect_same_as_srec_cat(text, image);
-        if (::testing::Test::HasFailure())
-            break;
+        taken.push_back({ text, text, std::move(image) });
     }
+    expect_same_as_srec_cat(taken);
     // Both ways must have been walked for the comparison to mean anything.
-    EXPECT_GT(taken, 25);
+    EXPECT_GT(taken.size(), 25u);
     EXPECT_GT(refused, 5);
 }
 

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <map>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace halcyr::testing {
@@ -95,9 +95,11 @@ TEST_F(DataEndToEnd, WarningsRaisedOnTheBoardAreExportedOldestFirst)
     ASSERT_NO_FATAL_FAILURE(start_frozen_sim());
     start_panel();
     // In the reverse of their texts' order, so that only their times put
-    // them in this order; a second apart.
+    // them in this order: the second raised once the panel's clock (the
+    // machine's, on a fresh root) has passed the second the first was taken in.
     raise_and_clear(15, 2);
-    std::this_thread::sleep_for(1100ms);
+    const std::time_t first_taken_by = std::time(nullptr);
+    ASSERT_TRUE(eventually([&] { return std::time(nullptr) > first_taken_by; }, 5s));
     raise_and_clear(14, 5);
 
     click(0x8804); // VIEW
@@ -227,7 +229,7 @@ TEST_F(DataEndToEnd, PrintGoesOutWithTheEditsInOneFrameAndTheViewSwitchSticks)
     ASSERT_TRUE(eventually([&] { return m_panel.window_visible("GRAPH_WINDOW"); }, 5s));
     EXPECT_FALSE(m_panel.window_visible("AVERAGE_VALUES_WINDOW"));
     EXPECT_TRUE(eventually([&] { return (m_sim.image().at(266) & 0x40) != 0; }, 5s));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_TRUE(m_panel.window_visible("GRAPH_WINDOW"));
     EXPECT_FALSE(m_panel.window_visible("CUSTOM_VIEW_WINDOW"));
 }

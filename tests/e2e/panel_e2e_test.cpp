@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
-#include <thread>
 
 #include <sys/wait.h>
 
@@ -105,7 +104,7 @@ TEST_F(PanelEndToEnd, WarningComesUpWithItsTextAndIsRecordedOnce)
         titled |= w == "WARNING_WINDOW \" WARNING - DRYER SHUTTING DOWN!\"";
     EXPECT_TRUE(titled);
 
-    std::this_thread::sleep_for(2s); // many more images with the same warning
+    ASSERT_TRUE(m_sim.wait_for_frames(6)); // many more images with the same warning
     warnings::HistoryList recorded
         = warnings::read_history_file(std::filesystem::path(m_panel.root()) / "Hard Disk" / "ShutdownHistoryDB", warnings::HistoryOrder::ByTime);
     ASSERT_TRUE(recorded.ok()) << recorded.error;

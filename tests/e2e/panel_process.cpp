@@ -52,14 +52,16 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
     m_pid = spawn_program(args, m_folder + "/panel.log", { "QT_QPA_PLATFORM=offscreen" });
     if (m_pid < 0)
         return false;
+    // The socket's file is there from its bind; it takes connections only
+    // once the panel listens on it.
     bool exited = false;
-    if (!eventually([&] { return file_exists(m_socket) || (exited = has_exited(m_pid)); }, std::chrono::seconds(15)))
+    if (!eventually([&] { return m_automation.connect(m_socket) || (exited = has_exited(m_pid)); }, std::chrono::seconds(15)))
         return false;
     if (exited) {
         m_pid = -1; // reaped: never signal that number again
         return false;
     }
-    return m_automation.connect(m_socket);
+    return true;
 }
 
 std::optional<int> PanelProcess::signal_and_wait(int signal_number, std::chrono::milliseconds timeout)

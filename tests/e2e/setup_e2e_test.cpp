@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace halcyr::testing {
@@ -165,7 +164,7 @@ TEST_F(SetupEndToEnd, SaveSettingsGoesOutInOneFrame)
     click(2); // SAVE SETTINGS
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("USER_SETTINGS_DIALOG"); }, 5s));
     ASSERT_TRUE(eventually([&] { return board_received(266, { 0x02 }); }, 5s));
-    std::this_thread::sleep_for(1500ms); // several more poll cycles
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_EQ(frames_with(m_sim.frames(), 266, { 0x02 }), 1u);
 }
 
@@ -283,7 +282,7 @@ TEST_F(SetupEndToEnd, AKnobPushOpensTheMeteringRollScreenOnce)
     EXPECT_TRUE(eventually([&] { return shows("METERING_ROLL_DIALOG", "HIGH SP"); }, 5s)) << m_panel.texts("METERING_ROLL_DIALOG");
     sim("knob-push");
     sim("knob-push");
-    std::this_thread::sleep_for(1s); // several poll cycles
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_EQ(count_windows(m_panel, "METERING_ROLL_DIALOG"), 1u);
 
     // The knob turns the high speed; the screen follows, ACCEPT makes it the setpoint.
@@ -294,7 +293,7 @@ TEST_F(SetupEndToEnd, AKnobPushOpensTheMeteringRollScreenOnce)
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("METERING_ROLL_DIALOG"); }, 5s));
     EXPECT_TRUE(eventually([&] { return m_sim.command("get meter_roll_high_speed") == "ok 85"; }, 5s))
         << m_sim.command("get meter_roll_high_speed");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_EQ(count_windows(m_panel, "METERING_ROLL_DIALOG"), 0u) << "no push was kept for later";
 
     // Closed, the next push opens it again.
@@ -396,13 +395,13 @@ TEST_F(SetupEndToEnd, TheDefaultsSwitchReminderComesOnceAndGoesForTheRun)
     sim("defaults on");
     ASSERT_TRUE(eventually([&] { return m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"); }, 5s));
     sim("start"); // dryer_flags changes again with the switch still on
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_EQ(count_windows(m_panel, "DEFAULTS_SWITCH_DIALOG"), 1u);
     click(1101); // EXIT
     EXPECT_TRUE(eventually([&] { return !m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"); }, 5s));
     sim("defaults off");
     sim("defaults on");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(m_sim.wait_for_frames(4));
     EXPECT_FALSE(m_panel.window_visible("DEFAULTS_SWITCH_DIALOG"));
 }
 

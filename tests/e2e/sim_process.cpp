@@ -22,9 +22,8 @@ bool SimProcess::start(const std::vector<std::string>& extra_args)
     m_pid = spawn_program(args, m_folder + "/sim.log");
     if (m_pid < 0)
         return false;
-    if (!eventually([&] { return file_exists(m_device) && file_exists(m_socket); }, std::chrono::seconds(10)))
-        return false;
-    return m_control.connect(m_socket);
+    // The control socket's file is there from its bind, before it listens.
+    return eventually([&] { return file_exists(m_device) && m_control.connect(m_socket); }, std::chrono::seconds(10));
 }
 
 void SimProcess::stop()
@@ -53,6 +52,17 @@ std::vector<LoggedFrame> SimProcess::frames() const
         out.push_back(std::move(f));
     }
     return out;
+}
+
+bool SimProcess::wait_for_frames(std::size_t count)
+{
+    auto logged = [&] {
+        const std::string log = read_file(m_frame_log);
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+    };
+    const std::size_t until = logged() + count;
+    // Generous: the panel polls every 350 ms.
+    return eventually([&] { return logged() >= until; }, std::chrono::seconds(10) + count * std::chrono::seconds(1));
 }
 
 std::vector<std::uint8_t> SimProcess::image()

@@ -32,6 +32,10 @@ public:
     // Sends one control command; returns the reply line.
     std::string command(const std::string& line) { return m_control.command(line); }
     std::vector<LoggedFrame> frames() const;
+    // Waits until `count` more frames have come in than had when it was
+    // called: a poll cycle's worth of time each, however loaded the machine.
+    // What did not happen within them did not happen in `count` polls.
+    bool wait_for_frames(std::size_t count);
     // The 300 status bytes the simulator reports now.
     std::vector<std::uint8_t> image();
 

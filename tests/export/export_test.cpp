@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::LocalTime;
+using halcyr::testing::read_file;
 
 struct Ran {
     int status = -1;
@@ -48,13 +49,6 @@ Ran run(std::vector<std::string_view> args)
     return r;
 }
 
-std::string read_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_file(const fs::path& file, const std::string& bytes)
 {

@@ -1,7 +1,7 @@
 #include "link/link_state.h"
 
 #include "support/display_board.h"
-#include "support/link_state_access.h"
+#include "support/link_state_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes requested(LinkState& link, std::size_t at, std::size_t count)
-{
-    return halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { return Bytes(d.params.requested.begin() + at, d.params.requested.begin() + at + count); });
-}
-
-void set_live(LinkState& link, std::size_t at, const Bytes& bytes)
-{
-    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + at); });
-}
-
-void set_requested(LinkState& link, std::size_t at, const Bytes& bytes)
-{
-    halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + at); });
-}
+using halcyr::testing::requested_bytes;
+using halcyr::testing::set_live_bytes;
+using halcyr::testing::set_requested_bytes;
 
 TEST(LinkWatchdog, CountsDownFromTenAndStopsAtZero)
 {
@@ -79,7 +68,7 @@ TEST(LinkOneSecondTick, SendsTheClockAndCountsTheWatchdogDown)
         LinkState link;
         link.one_second_tick(c.now);
         EXPECT_TRUE(link.pending(row::panel_clock));
-        EXPECT_EQ(requested(link, offset::panel_clock, 5), c.bytes) << c.now.year;
+        EXPECT_EQ(requested_bytes(link, offset::panel_clock, 5), c.bytes) << c.now.year;
         EXPECT_EQ(link.link_watchdog_counter(), 9u);
     }
 }
@@ -134,12 +123,12 @@ TEST(LinkEditing, ScreensStartFromAndRequestThroughOneOperationEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LinkState link;
-        set_live(link, at, { 3, 20 });
-        set_requested(link, at, { 9, 9 });
+        set_live_bytes(link, at, { 3, 20 });
+        set_requested_bytes(link, at, { 9, 9 });
         if (c.pending_before)
             halcyr::testing::with_link_lock(link, [&](SharedLinkData& d) { d.params.pending[row] = 1; });
         EXPECT_EQ(c.act(link), c.returned);
-        EXPECT_EQ(requested(link, at, 2), c.requested_after);
+        EXPECT_EQ(requested_bytes(link, at, 2), c.requested_after);
         EXPECT_EQ(link.pending(row), c.pending_after);
     }
 
@@ -153,28 +142,28 @@ TEST(LinkEditing, ScreensStartFromAndRequestThroughOneOperationEach)
 TEST(LinkEditing, RequestsDerivedFromTheReportedValue)
 {
     LinkState link;
-    set_live(link, offset::cool_timer_setpoint, { 20, 30 });
-    set_live(link, offset::user_settings, { 0x84 });
-    set_requested(link, offset::user_settings, { 0x55 }); // a stale request is not the starting point
+    set_live_bytes(link, offset::cool_timer_setpoint, { 20, 30 });
+    set_live_bytes(link, offset::user_settings, { 0x84 });
+    set_requested_bytes(link, offset::user_settings, { 0x55 }); // a stale request is not the starting point
 
     EXPECT_TRUE(link.request_reported_copy(row::cool_timer_reload, offset::cool_timer_setpoint));
-    EXPECT_EQ(requested(link, offset::cool_timer, 2), (Bytes { 20, 30 }));
+    EXPECT_EQ(requested_bytes(link, offset::cool_timer, 2), (Bytes { 20, 30 }));
     EXPECT_TRUE(link.pending(row::cool_timer_reload));
 
     EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 1, true));
-    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x86 });
+    EXPECT_EQ(requested_bytes(link, offset::user_settings, 1), Bytes { 0x86 });
     EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 7, false));
-    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
+    EXPECT_EQ(requested_bytes(link, offset::user_settings, 1), Bytes { 0x04 });
     EXPECT_TRUE(link.pending(row::user_settings));
 
     // A save the board still reports is not sent again by a request built
     // from the reported byte, nor does ACCEPT of an unchanged byte send it.
-    set_live(link, offset::user_settings, { 0x86 });
+    set_live_bytes(link, offset::user_settings, { 0x86 });
     EXPECT_TRUE(link.request_reported_with_bit(row::user_settings, 7, true));
-    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x84 });
-    set_live(link, offset::user_settings, { 0x06 });
+    EXPECT_EQ(requested_bytes(link, offset::user_settings, 1), Bytes { 0x84 });
+    set_live_bytes(link, offset::user_settings, { 0x06 });
     link.reset_request_to_reported(row::user_settings);
-    EXPECT_EQ(requested(link, offset::user_settings, 1), Bytes { 0x04 });
+    EXPECT_EQ(requested_bytes(link, offset::user_settings, 1), Bytes { 0x04 });
     halcyr::testing::with_link_lock(link, [](SharedLinkData& d) { d.params.pending[row::user_settings] = 0; });
     std::array<std::uint8_t, 1> loaded {};
     link.begin_edit(row::user_settings, loaded);
@@ -208,12 +197,12 @@ TEST(LinkEditing, MaskedRequestsKeepTheBitsTheyDoNotOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LinkState link;
-        set_live(link, offset::counter_commands, { c.reported });
+        set_live_bytes(link, offset::counter_commands, { c.reported });
         if (c.pending_request) {
             ASSERT_TRUE(link.request_change(row::counter_commands, Bytes { *c.pending_request }));
         }
         EXPECT_TRUE(link.request_masked(row::counter_commands, 0x03, c.test_output));
-        EXPECT_EQ(requested(link, offset::counter_commands, 1), Bytes { c.requested_after });
+        EXPECT_EQ(requested_bytes(link, offset::counter_commands, 1), Bytes { c.requested_after });
         EXPECT_TRUE(link.pending(row::counter_commands));
     }
     LinkState link;
@@ -246,7 +235,7 @@ TEST(LinkEditing, SwitchingTheSpeedInputEndsTheKnobBlockRows)
 TEST(LinkEditing, RowsRequestedTogetherAndWhatAScreenShows)
 {
     LinkState link;
-    set_live(link, offset::printer_bin_number, { 7, 2 });
+    set_live_bytes(link, offset::printer_bin_number, { 7, 2 });
     const std::size_t bin = find_parameter_row(202, 1);
     const std::size_t grain = find_parameter_row(203, 1);
     const std::size_t options = find_parameter_row(216, 2);
@@ -262,7 +251,7 @@ TEST(LinkEditing, RowsRequestedTogetherAndWhatAScreenShows)
     ASSERT_TRUE(link.request_changes(print));
     for (std::size_t row : { bin, grain, options })
         EXPECT_TRUE(link.pending(row)) << row;
-    EXPECT_EQ(requested(link, 216, 2), (Bytes { 0, 0x40 }));
+    EXPECT_EQ(requested_bytes(link, 216, 2), (Bytes { 0, 0x40 }));
     EXPECT_EQ(link.requested_or_reported(bin).value()[0], 8) << "pending: the request";
     EXPECT_EQ(link.requested_or_reported(options).count, 2);
 }

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace halcyr::logging {
 
 namespace fs = std::filesystem;
+using halcyr::testing::read_file;
 
 // A panel root and a clock for one test.
 class LogFixture : public ::testing::Test {
@@ -36,13 +36,6 @@ protected:
     }
     static int sample_number(const SampleBytes& r) { return r[4] << 8 | r[5]; }
 
-    static std::string read_file(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // A file of `count` numbered sample records starting at `first`, plus `extra` stray bytes.
     static void write_samples(const fs::path& file, int first, int count, std::size_t extra = 0)
     {

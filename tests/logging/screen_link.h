@@ -2,7 +2,7 @@
 
 #include "link/link_state.h"
 #include "link/parameters.h"
-#include "support/link_state_access.h"
+#include "support/link_state_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -17,16 +17,8 @@ namespace halcyr::logging::testing_support {
 struct ScreenLink {
     link::LinkState state;
 
-    void report(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
-    {
-        halcyr::testing::with_link_lock(state, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
-    }
-    std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count)
-    {
-        return halcyr::testing::with_link_lock(state, [&](link::SharedLinkData& d) {
-            return std::vector<std::uint8_t>(d.params.requested.begin() + offset, d.params.requested.begin() + offset + count);
-        });
-    }
+    void report(std::size_t offset, std::initializer_list<std::uint8_t> bytes) { halcyr::testing::set_live_bytes(state, offset, bytes); }
+    std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count) { return halcyr::testing::requested_bytes(state, offset, count); }
 
     struct Item {
         std::uint16_t id;

@@ -16,14 +16,7 @@ namespace halcyr::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::read_file;
 
 TEST(WriteNewFile, MakesTheFileWholeAndNeverReplacesOne)
 {

@@ -4,7 +4,7 @@
 #include "link/link_state.h"
 #include "link/parameters.h"
 #include "support/frames.h"
-#include "support/link_state_access.h"
+#include "support/link_state_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +26,9 @@ protected:
     {
         halcyr::testing::with_link_lock(m_link, [](link::SharedLinkData& d) { d = link::SharedLinkData {}; });
     }
-    void set_live(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
-    {
-        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + offset); });
-    }
-    void set_requested(std::size_t offset, std::initializer_list<std::uint8_t> bytes)
-    {
-        halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.params.requested.begin() + offset); });
-    }
-    std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count)
-    {
-        return halcyr::testing::with_link_lock(m_link, [&](link::SharedLinkData& d) {
-            return std::vector<std::uint8_t>(d.params.requested.begin() + offset, d.params.requested.begin() + offset + count);
-        });
-    }
+    void set_live(std::size_t offset, std::initializer_list<std::uint8_t> bytes) { halcyr::testing::set_live_bytes(m_link, offset, bytes); }
+    void set_requested(std::size_t offset, std::initializer_list<std::uint8_t> bytes) { halcyr::testing::set_requested_bytes(m_link, offset, bytes); }
+    std::vector<std::uint8_t> requested(std::size_t offset, std::size_t count) { return halcyr::testing::requested_bytes(m_link, offset, count); }
     // Rows flagged, by index.
     std::vector<std::size_t> pending_rows()
     {

@@ -1,6 +1,6 @@
 #include "setup/meter_roll_output.h"
 
-#include "support/link_state_access.h"
+#include "support/link_state_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,8 @@ class MeterRollOutput : public ::testing::Test {
 protected:
     void SetUp() override { report(190, 32); }
     void report(std::uint8_t max, std::uint8_t min) { set_live(kMax, { max, min }); }
-    void set_live(std::size_t at, const Bytes& bytes)
-    {
-        halcyr::testing::with_link_lock(*m_link, [&](link::SharedLinkData& d) { std::copy(bytes.begin(), bytes.end(), d.live.begin() + at); });
-    }
-    Bytes requested(std::size_t at, std::size_t count)
-    {
-        return halcyr::testing::with_link_lock(*m_link, [&](link::SharedLinkData& d) {
-            return Bytes(d.params.requested.begin() + at, d.params.requested.begin() + at + count);
-        });
-    }
+    void set_live(std::size_t at, const Bytes& bytes) { halcyr::testing::set_live_bytes(*m_link, at, bytes); }
+    Bytes requested(std::size_t at, std::size_t count) { return halcyr::testing::requested_bytes(*m_link, at, count); }
     std::uint8_t requested_byte(std::size_t at) { return requested(at, 1)[0]; }
     void fresh_link() { m_link = std::make_unique<link::LinkState>(); }
 

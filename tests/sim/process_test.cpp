@@ -29,15 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using halcyr::testing::eventually;
+using halcyr::testing::read_file;
 
 // Generous: only a machine that stands still fails these.
 constexpr auto kTimeout = 10s;
-
-template <typename Pred>
-bool wait_until(Pred pred)
-{
-    return halcyr::testing::eventually(pred, kTimeout);
-}
 
 class DryerSimProcess : public ::testing::Test {
 protected:
@@ -54,7 +50,7 @@ protected:
     std::optional<int> wait_exit()
     {
         int status = 0;
-        if (!wait_until([&] { return halcyr::testing::has_exited(m_pid, &status); }))
+        if (!eventually([&] { return halcyr::testing::has_exited(m_pid, &status); }, kTimeout))
             return std::nullopt;
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -69,8 +65,6 @@ protected:
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-    std::string read_file(const fs::path& p) const { return halcyr::testing::read_file(p); }
 
     halcyr::testing::TempFolder m_dir { "dryer-sim-test" };
     pid_t m_pid = -1;
@@ -98,7 +92,7 @@ TEST_F(DryerSimProcess, AnswersThePanelAndObeysTheControlSocket)
     fs::path frames = m_dir / "frames.log";
     // Model frozen: what the test sets is exactly what comes back.
     start({ "--pty", link.string(), "--control", control.string(), "--log-frames", frames.string(), "--speed", "0" });
-    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link) && fs::exists(control); })) << read_file(m_dir / "stderr");
+    ASSERT_TRUE(eventually([&] { return fs::is_symlink(link) && fs::exists(control); }, kTimeout)) << read_file(m_dir / "stderr");
     EXPECT_EQ(fs::status(control).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     std::string error;
@@ -122,7 +116,7 @@ TEST_F(DryerSimProcess, AnswersThePanelAndObeysTheControlSocket)
     EXPECT_EQ(reply[81], 0x2C);
     EXPECT_EQ(reply[82], 0x01);
 
-    ASSERT_TRUE(wait_until([&] { return read_file(frames).find("\n", read_file(frames).find("\n") + 1) != std::string::npos; }));
+    ASSERT_TRUE(eventually([&] { return read_file(frames).find("\n", read_file(frames).find("\n") + 1) != std::string::npos; }, kTimeout));
     std::string log = read_file(frames);
     EXPECT_TRUE(std::regex_search(log, std::regex("^[0-9]+\\.[0-9]{3} 07 00 00 00 00 91 C0\n[0-9]+\\.[0-9]{3} 07 00 00 00 00 91 C0\n$")))
         << log;
@@ -164,14 +158,14 @@ TEST_F(DryerSimProcess, ASecondSimulatorThatCannotStartLeavesTheRunningOneAlone)
     fs::path frames = m_dir / "frames.log";
     std::ofstream(m_dir / "link.new") << "not ours\n";
     start({ "--pty", link.string(), "--control", control.string(), "--log-frames", frames.string(), "--speed", "0" });
-    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link) && fs::exists(control); })) << read_file(m_dir / "stderr");
+    ASSERT_TRUE(eventually([&] { return fs::is_symlink(link) && fs::exists(control); }, kTimeout)) << read_file(m_dir / "stderr");
     const fs::path running_line = fs::read_symlink(link);
     std::string error;
     auto port = platform::TermiosPort::open(link.string(), &error);
     ASSERT_TRUE(port) << error;
     ASSERT_TRUE(port->write(link::kIdleFrame));
     ASSERT_EQ(read_reply(*port, 302).size(), 302u);
-    ASSERT_TRUE(wait_until([&] { return !read_file(frames).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !read_file(frames).empty(); }, kTimeout));
     const std::string logged = read_file(frames);
 
     Options second;

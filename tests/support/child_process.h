@@ -30,10 +30,6 @@ pid_t ended_process_id();
 // True when the process has exited; its status in `status`.
 bool has_exited(pid_t pid, int* status = nullptr);
 
-bool file_exists(const std::string& path);
-std::string read_file(const std::string& path);
-std::vector<std::uint8_t> read_bytes(const std::string& path);
-
 // A line protocol client on a Unix socket: one command, one reply line.
 class LineClient {
 public:

@@ -16,5 +16,7 @@ struct SrecImage {
     std::size_t end = 0;             // one past the highest offset written
 };
 SrecImage srec_cat_image(const std::filesystem::path& hex_file);
+// The same for many files from one srec_cat run, in their order.
+std::vector<SrecImage> srec_cat_images(const std::vector<std::filesystem::path>& hex_files);
 
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -47,6 +48,32 @@ std::filesystem::path TempFolder::folder(const std::filesystem::path& relative) 
     std::filesystem::path dir = m_path / relative;
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+bool file_exists(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path, ec));
+    if (ec)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 }

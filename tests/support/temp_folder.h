@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halcyr::testing {
 
@@ -28,5 +30,10 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+bool file_exists(const std::filesystem::path& path);
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 
 }

@@ -16,10 +16,8 @@
 #include <QAbstractButton>
 #include <QTreeView>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 namespace halcyr::warnings {
 namespace {
@@ -28,6 +26,7 @@ namespace fs = std::filesystem;
 using platform::LocalTime;
 using platform::PromptAnswer;
 using D = HistoryDialog;
+using halcyr::testing::read_file;
 
 TEST(ExitHold, FiveHeldTicksThenARelease)
 {
@@ -89,15 +88,7 @@ protected:
         return out;
     }
     static QString text(const HistoryDialog& d, int row, int column) { return d.list_view()->model()->index(row, column).data().toString(); }
-    static int row_count(const HistoryDialog& d) { return d.list_view()->model()->rowCount();
-    }
-    static std::string read_file(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static int row_count(const HistoryDialog& d) { return d.list_view()->model()->rowCount(); }
     fs::path card() const { return m_root.path() / "usb"; }
 
     halcyr::testing::TempFolder m_root;

@@ -9,7 +9,8 @@
 //   HALCYR_PANEL_SOCKET   the panel's automation socket
 //   HALCYR_CHROMIUM       the browser to drive (Debian's /usr/bin/chromium)
 //   HALCYR_SHOTS          folder for the screenshots
-//   HALCYR_MODE           "full" (default) or "https" (the HTTPS checks only)
+//   HALCYR_HTTPS_URL      a second panel's view served over HTTPS: its checks
+//                         run beside the others, in the same browser
 
 import fs from "node:fs";
 import net from "node:net";
@@ -25,7 +26,7 @@ function setting(name) {
 const url = setting("HALCYR_URL");
 const password = setting("HALCYR_PASSWORD");
 const shots = setting("HALCYR_SHOTS");
-const mode = process.env.HALCYR_MODE || "full";
+const httpsUrl = process.env.HALCYR_HTTPS_URL;
 
 const log = (...args) => console.error(new Date().toISOString().slice(11, 23), ...args);
 
@@ -77,11 +78,11 @@ async function until(what, condition, timeoutMs) {
   }
 }
 
-async function logIn(page) {
-  await page.goto(url);
+async function logIn(page, at = url) {
+  await page.goto(at);
   check(await page.locator("input[name=password]").isVisible(), "without a session the page is the login form");
   await page.fill("input[name=password]", password);
-  await Promise.all([page.waitForURL(url), page.click("button[type=submit]")]);
+  await Promise.all([page.waitForURL(at), page.click("button[type=submit]")]);
   await page.locator("#moisture-out").filter({ hasText: "%" }).waitFor({ timeout: 10000 });
 }
 
@@ -175,11 +176,11 @@ async function full(browser) {
   panel.close();
 }
 
-async function https(browser) {
-  check(url.startsWith("https://"), "the view is served over HTTPS");
+async function https(browser, at) {
+  check(at.startsWith("https://"), "the view is served over HTTPS");
   const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 800, height: 900 } });
   const page = await context.newPage();
-  await logIn(page);
+  await logIn(page, at);
   const session = (await context.cookies()).find((c) => c.name === "halcyr_session");
   check(session && session.secure && session.httpOnly && session.sameSite === "Strict", "under HTTPS the session cookie is Secure");
   await waitForScreenPicture(page);
@@ -194,13 +195,13 @@ const browser = await chromium.launch({
 let failed = false;
 try {
   fs.mkdirSync(shots, { recursive: true });
-  await (mode === "https" ? https(browser) : full(browser));
+  await Promise.all([full(browser), httpsUrl ? https(browser, httpsUrl) : null]);
 } catch (e) {
   failed = true;
   log(e.stack || String(e));
-  for (const context of browser.contexts())
+  for (const [c, context] of browser.contexts().entries())
     for (const [i, p] of context.pages().entries())
-      await p.screenshot({ path: path.join(shots, `failure-${mode}-${i}.png`), fullPage: true }).catch(() => {});
+      await p.screenshot({ path: path.join(shots, `failure-${c}-${i}.png`), fullPage: true }).catch(() => {});
 } finally {
   await browser.close();
 }
