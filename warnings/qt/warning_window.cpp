@@ -37,7 +37,18 @@ WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
 void WarningWindow::paint_client(gfx::Canvas& canvas)
 {
     const QSize size = client_size();
-    if (std::optional<std::string_view> title = m_view.paint(canvas, { 0, 0, size.width(), size.height() }))
+    m_view.paint(canvas, { 0, 0, size.width(), size.height() });
+}
+
+void WarningWindow::showEvent(QShowEvent* event)
+{
+    update_title();
+    PanelWindow::showEvent(event);
+}
+
+void WarningWindow::update_title()
+{
+    if (std::optional<std::string_view> title = m_view.title())
         set_title(QString::fromUtf8(title->data(), static_cast<qsizetype>(title->size())));
 }
 
@@ -49,13 +60,15 @@ void WarningWindow::close_help_unless_from_history()
 {
     if (help_dialog() && !m_help->from_history())
         m_help->close_help();
+    else if (m_help)
+        m_help->refresh_picture();
 }
 
 void WarningWindow::advance_door_animation()
 {
-    if (m_help)
-        m_help->repaint_door();
     m_door.advance();
+    if (m_help)
+        m_help->refresh_picture();
 }
 
 void WarningWindow::open_help_for_current_warning()
