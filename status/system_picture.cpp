@@ -177,32 +177,44 @@ void draw_single_module(gfx::Canvas& canvas, const link::StatusImage& image, con
         canvas.draw_bitmap(462, { 0, 0 });
 }
 
-void draw_two_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
-{
-    canvas.draw_bitmap(324, { 15, 0 });
-    const FanRows rows = two_module_rows(image.fan_heater_count());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        draw_fan_heater(canvas, image, a, FanHeaterSprite::Small, static_cast<int>(i + 1), { 48, rows[i] });
-    const Point icon = image.fan_heater_count() == 3 ? Point { 60, 65 } : Point { 175, 65 };
-    canvas.draw_bitmap(manual_auto_icon(image, true), icon);
-    canvas.draw_bitmap(frame_of(kTwoModuleFlow, a.fill_frame), { 63, 12 });
-    canvas.draw_bitmap(frame_of(kTwoModuleFlow, a.discharge_frame), { 67, 380 });
-    canvas.draw_bitmap(frame_of(kTwoModuleRoll, a.meter_roll_frame_left), { 49, 368 });
-    canvas.draw_bitmap(frame_of(kTwoModuleRoll, a.meter_roll_frame_right), { 91, 368 });
-}
+// The two- and three-module drawings differ only in where things go.
+struct ModuleLayout {
+    int frame_bitmap;
+    Point frame_at;
+    FanHeaterSprite sprite;
+    int sprite_left;
+    FanRows (*rows)(int count);
+    int icon_left_count; // with this many fan/heaters the icon goes left
+    Point icon_left;
+    Point icon_right;
+    const std::array<int, 3>& flow;
+    Point fill_at;
+    Point discharge_at;
+    const std::array<int, 3>& roll;
+    Point roll_left_at;
+    Point roll_right_at;
+};
 
-void draw_three_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
+constexpr int kTwoModuleFrame = 324;
+constexpr int kThreeModuleFrame = 323;
+
+constexpr ModuleLayout kTwoModules { kTwoModuleFrame, { 15, 0 }, FanHeaterSprite::Small, 48, two_module_rows, 3, { 60, 65 }, { 175, 65 },
+    kTwoModuleFlow, { 63, 12 }, { 67, 380 }, kTwoModuleRoll, { 49, 368 }, { 91, 368 } };
+constexpr ModuleLayout kThreeModules { kThreeModuleFrame, { 25, 0 }, FanHeaterSprite::ThreeModule, 46, three_module_rows, 4, { 52, 165 },
+    { 152, 165 }, kThreeModuleFlow, { 60, 5 }, { 62, 395 }, kThreeModuleRoll, { 52, 388 }, { 77, 388 } };
+
+void draw_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a, const ModuleLayout& m)
 {
-    canvas.draw_bitmap(323, { 25, 0 });
-    const FanRows rows = three_module_rows(image.fan_heater_count());
+    canvas.draw_bitmap(m.frame_bitmap, m.frame_at);
+    const int count = image.fan_heater_count();
+    const FanRows rows = m.rows(count);
     for (std::size_t i = 0; i < rows.size(); ++i)
-        draw_fan_heater(canvas, image, a, FanHeaterSprite::ThreeModule, static_cast<int>(i + 1), { 46, rows[i] });
-    const Point icon = image.fan_heater_count() == 4 ? Point { 52, 165 } : Point { 152, 165 };
-    canvas.draw_bitmap(manual_auto_icon(image, true), icon);
-    canvas.draw_bitmap(frame_of(kThreeModuleFlow, a.fill_frame), { 60, 5 });
-    canvas.draw_bitmap(frame_of(kThreeModuleFlow, a.discharge_frame), { 62, 395 });
-    canvas.draw_bitmap(frame_of(kThreeModuleRoll, a.meter_roll_frame_left), { 52, 388 });
-    canvas.draw_bitmap(frame_of(kThreeModuleRoll, a.meter_roll_frame_right), { 77, 388 });
+        draw_fan_heater(canvas, image, a, m.sprite, static_cast<int>(i + 1), { m.sprite_left, rows[i] });
+    canvas.draw_bitmap(manual_auto_icon(image, true), count == m.icon_left_count ? m.icon_left : m.icon_right);
+    canvas.draw_bitmap(frame_of(m.flow, a.fill_frame), m.fill_at);
+    canvas.draw_bitmap(frame_of(m.flow, a.discharge_frame), m.discharge_at);
+    canvas.draw_bitmap(frame_of(m.roll, a.meter_roll_frame_left), m.roll_left_at);
+    canvas.draw_bitmap(frame_of(m.roll, a.meter_roll_frame_right), m.roll_right_at);
 }
 
 void draw_kv_series(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
@@ -440,10 +452,10 @@ FanHeaterState fan_heater_state(const link::StatusImage& image, int fan_heater)
     const std::uint8_t output = image.burner_output(fan_heater);
     const std::uint8_t sensor = image.plenum_sensor_flags(fan_heater);
     if (sensor & (1 << kHeatOnBit))
-        return output & (1 << kHighFireBit) ? FanHeaterState::D : FanHeaterState::C;
+        return output & (1 << kHighFireBit) ? FanHeaterState::HighFire : FanHeaterState::LowFire;
     if (sensor & (1 << kFanRunningBit))
-        return FanHeaterState::B;
-    return FanHeaterState::A;
+        return FanHeaterState::FanRunning;
+    return FanHeaterState::Idle;
 }
 
 int fan_heater_bitmap(FanHeaterSprite sprite, FanHeaterState state, int frame)
@@ -631,8 +643,8 @@ void paint_picture(gfx::Canvas& canvas, const link::StatusImage& image, const Pi
     const PictureVariant variant = picture_variant(image);
     switch (variant) {
     case PictureVariant::SingleModule: draw_single_module(canvas, image, animation); break;
-    case PictureVariant::TwoModules: draw_two_modules(canvas, image, animation); break;
-    case PictureVariant::ThreeModules: draw_three_modules(canvas, image, animation); break;
+    case PictureVariant::TwoModules: draw_modules(canvas, image, animation, kTwoModules); break;
+    case PictureVariant::ThreeModules: draw_modules(canvas, image, animation, kThreeModules); break;
     case PictureVariant::KvSeries: draw_kv_series(canvas, image, animation); break;
     }
     auto texts = [&](gfx::Canvas& c) {
