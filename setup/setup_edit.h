@@ -76,7 +76,8 @@ private:
 
     link::LinkState& m_link;
     std::vector<Entry> m_entries;
-    // What a row that is not among the screen's reads and writes: nothing.
+    // What a row outside the screen's rows reads as (zeros), and where a
+    // write to it lands, never to be sent.
     mutable std::array<std::uint8_t, 5> m_scratch {};
 };
 

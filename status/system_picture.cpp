@@ -82,6 +82,17 @@ TextStyle style(int height, int weight, gfx::Color color, HAlign h = HAlign::Lef
 
 void pen_line(gfx::Canvas& canvas, Point from, Point to) { canvas.draw_line(from, to, 1, kPenGrey); }
 
+// The drawings and icons.
+constexpr int kSingleModuleFrame = 367;
+constexpr int kTwoModuleFrame = 324;
+constexpr int kThreeModuleFrame = 323;
+constexpr int kKvSeriesFrame = 406;
+constexpr int kCornerIndicator = 462;
+constexpr int kKvWallLevelBelow = 428, kKvWallLevelAt = 429;
+constexpr int kKvRoofLevelBelow = 433, kKvRoofLevelAt = 434;
+constexpr int kAutomaticOneFan = 485, kManualOneFan = 487;
+constexpr int kManualSeveralFans = 489, kAutomaticSeveralFans = 490;
+
 // Frame ids of the three-frame sprites that are not consecutive ids.
 constexpr std::array<int, 3> kSingleFlow { 310, 311, 316 };
 constexpr std::array<int, 3> kTwoModuleFlow { 360, 361, 362 };
@@ -103,8 +114,8 @@ void draw_fan_heater(gfx::Canvas& canvas, const link::StatusImage& image, const 
 int manual_auto_icon(const link::StatusImage& image, bool several_fans)
 {
     if (several_fans)
-        return manual_switch(image) ? 489 : 490;
-    return manual_switch(image) ? 487 : 485;
+        return manual_switch(image) ? kManualSeveralFans : kAutomaticSeveralFans;
+    return manual_switch(image) ? kManualOneFan : kAutomaticOneFan;
 }
 
 // The rows of fan/heaters as the top of each sprite, fan/heater 1 first.
@@ -147,7 +158,7 @@ FanRows three_module_rows(int count)
 
 void draw_single_module(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
 {
-    canvas.draw_bitmap(367, { 0, 25 });
+    canvas.draw_bitmap(kSingleModuleFrame, { 0, 25 });
     const std::uint8_t index = image.fan_heater_index();
     if (index == 0)
         canvas.draw_bitmap(manual_auto_icon(image, false), { 75, 100 });
@@ -174,7 +185,7 @@ void draw_single_module(gfx::Canvas& canvas, const link::StatusImage& image, con
     canvas.draw_bitmap(frame_of(kSingleRoll, a.meter_roll_frame_left), { 55, 282 });
     canvas.draw_bitmap(frame_of(kSingleRoll, a.meter_roll_frame_right), { 107, 282 });
     if (image.bit(off::dryer_flags, kCornerIndicatorBit))
-        canvas.draw_bitmap(462, { 0, 0 });
+        canvas.draw_bitmap(kCornerIndicator, { 0, 0 });
 }
 
 // The two- and three-module drawings differ only in where things go.
@@ -194,9 +205,6 @@ struct ModuleLayout {
     Point roll_left_at;
     Point roll_right_at;
 };
-
-constexpr int kTwoModuleFrame = 324;
-constexpr int kThreeModuleFrame = 323;
 
 constexpr ModuleLayout kTwoModules { kTwoModuleFrame, { 15, 0 }, FanHeaterSprite::Small, 48, two_module_rows, 3, { 60, 65 }, { 175, 65 },
     kTwoModuleFlow, { 63, 12 }, { 67, 380 }, kTwoModuleRoll, { 49, 368 }, { 91, 368 } };
@@ -219,7 +227,7 @@ void draw_modules(gfx::Canvas& canvas, const link::StatusImage& image, const Pic
 
 void draw_kv_series(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
 {
-    canvas.draw_bitmap(406, { 0, 0 });
+    canvas.draw_bitmap(kKvSeriesFrame, { 0, 0 });
     const int frame = a.fan_frame_of(1);
     canvas.draw_bitmap(kKvFan + frame, { 51, 232 });
     if (image.bit(link::per_unit_offset(off::plenum_sensor_flags, 1), kHeatOnBit))
@@ -227,8 +235,8 @@ void draw_kv_series(gfx::Canvas& canvas, const link::StatusImage& image, const P
     canvas.draw_bitmap(kKvInlet + a.fill_frame % 3, { 43, 10 });
     canvas.draw_bitmap(kKvDischarge + a.discharge_frame % 3, { 66, 326 });
     canvas.draw_bitmap(kKvSlowDischarge + a.discharge_slow_frame % 3, { 55, 308 });
-    canvas.draw_bitmap(image.bit(off::picture_flags_a, 3) ? 429 : 428, { 118, 80 });
-    canvas.draw_bitmap(image.bit(off::picture_flags_b, 2) ? 434 : 433, { 93, 53 });
+    canvas.draw_bitmap(image.bit(off::picture_flags_a, 3) ? kKvWallLevelAt : kKvWallLevelBelow, { 118, 80 });
+    canvas.draw_bitmap(image.bit(off::picture_flags_b, 2) ? kKvRoofLevelAt : kKvRoofLevelBelow, { 93, 53 });
 }
 
 // --- Texts ---
@@ -460,7 +468,7 @@ FanHeaterState fan_heater_state(const link::StatusImage& image, int fan_heater)
 
 int fan_heater_bitmap(FanHeaterSprite sprite, FanHeaterState state, int frame)
 {
-    // First frame of states A, B, C, D.
+    // First frame of each state, in the order of FanHeaterState.
     static constexpr std::array<int, 4> kLarge { 292, 295, 304, 301 };
     static constexpr std::array<int, 4> kSmall { 341, 344, 350, 347 };
     static constexpr std::array<int, 4> kThreeModule { 325, 328, 331, 334 };

@@ -24,7 +24,6 @@ protected:
     GraphWindowTest()
     {
         halcyr::testing::test_app();
-        resources::init_resources();
     }
 
     std::unique_ptr<GraphWindow> make_window()

@@ -65,12 +65,7 @@ std::string huge_bmp_header()
 }
 
 // The windows draw the panel's bitmaps, which live in the resources.
-QApplication& app_with_artwork()
-{
-    QApplication& app = halcyr::testing::test_app();
-    resources::init_resources();
-    return app;
-}
+QApplication& app_with_artwork() { return halcyr::testing::test_app(); }
 
 class WarningWindowTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 
 namespace halcyr::warnings {
 
-ui::PanelWindowShape WarningWindow::window_spec()
+ui::PanelWindowShape WarningWindow::default_shape()
 {
     // The window class's ground is white; the paint covers it in grey.
     return { QStringLiteral("WARNING_WINDOW"), QStringLiteral(" WARNING - DRYER SHUTTING DOWN! - 05"), QRect(10, 20, 430, 325), true,
@@ -13,7 +13,7 @@ ui::PanelWindowShape WarningWindow::window_spec()
 }
 
 WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
-    : PanelWindow(window_spec(), parent)
+    : PanelWindow(default_shape(), parent)
     , m_context(context)
     , m_view(context.link, context.flags)
 {

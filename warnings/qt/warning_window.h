@@ -39,7 +39,8 @@ public:
     // The link-lost bar's track, repainted every 300 ms.
     static constexpr QRect kBandRect { QPoint(105, 65), QPoint(259, 74) };
 
-    static ui::PanelWindowShape window_spec();
+    // Where it sits, its caption and its ground.
+    static ui::PanelWindowShape default_shape();
 
     WarningWindow(WarningWindowContext context, QWidget* parent);
 
