@@ -7,8 +7,6 @@ namespace {
 enum Request : std::uint32_t {
     kRelayout = 1u << 0,
     kUpdateBatchButtons = 1u << 1,
-    kOpenMeteringRollScreen = 1u << 2,
-    kOpenDefaultsSwitchPrompt = 1u << 3,
 };
 
 }
@@ -17,9 +15,8 @@ bool DecodeMailbox::post(const DecodeResult& result)
 {
     if (!result.anything())
         return false;
-    std::uint32_t requests = (result.relayout ? kRelayout : 0u) | (result.update_batch_buttons ? kUpdateBatchButtons : 0u)
-        | (result.open_metering_roll_screen ? kOpenMeteringRollScreen : 0u)
-        | (result.open_defaults_switch_prompt ? kOpenDefaultsSwitchPrompt : 0u);
+    // A deferred command only wakes the reader: it waits in the link state.
+    std::uint32_t requests = (result.relayout ? kRelayout : 0u) | (result.update_batch_buttons ? kUpdateBatchButtons : 0u);
     m_views.fetch_or(result.repaint.bits());
     m_requests.fetch_or(requests);
     if (result.record_warning) {
@@ -45,8 +42,6 @@ DecodeMailbox::Contents DecodeMailbox::take()
     std::uint32_t requests = m_requests.exchange(0);
     c.changes.relayout = requests & kRelayout;
     c.changes.update_batch_buttons = requests & kUpdateBatchButtons;
-    c.changes.open_metering_roll_screen = requests & kOpenMeteringRollScreen;
-    c.changes.open_defaults_switch_prompt = requests & kOpenDefaultsSwitchPrompt;
     std::size_t tail = m_tail.load();
     const std::size_t head = m_head.load();
     for (; tail != head; ++tail)

@@ -426,7 +426,7 @@ private:
         bool on = m_live[offset::dryer_flags] & 0x20;
         m_state.open_defaults_switch_prompt = on && !m_state.defaults_prompt_dismissed;
         if (m_state.open_defaults_switch_prompt)
-            m_result.open_defaults_switch_prompt = true;
+            m_result.deferred_command = true;
     }
 
     void units_change()
@@ -458,7 +458,7 @@ private:
             m_live[at] = reported; // the knob was pushed
             if (!m_state.metering_roll_screen_open) {
                 m_state.open_metering_roll_screen = true;
-                m_result.open_metering_roll_screen = true;
+                m_result.deferred_command = true;
             }
         }
         if ((reported & 0x3F) != (m_params.requested[at] & 0x3F))

@@ -24,7 +24,8 @@ struct DecoderState {
     // image. Until then the live copy's zero says nothing about the knob.
     bool knob_toggle_known = false;
 
-    // Deferred main-window commands; the user-interface thread takes them.
+    // Deferred main-window commands; the user-interface thread takes them
+    // through LinkState, their only way there.
     bool open_metering_roll_screen = false;  // command 0x8806
     bool open_defaults_switch_prompt = false; // command 0x8807
 
@@ -41,8 +42,9 @@ struct DecodeResult {
     ViewSet repaint;
     bool relayout = false;
     bool update_batch_buttons = false;
-    bool open_metering_roll_screen = false;
-    bool open_defaults_switch_prompt = false;
+    // A deferred command was set in DecoderState: the user-interface thread
+    // is to be woken, and takes it there (LinkState::take_open_*).
+    bool deferred_command = false;
     std::optional<WarningPair> record_warning; // hand to the shutdown history
     // New warnings the hand-over to the user-interface thread had no room
     // for; set by the hand-over, never by a decode.
@@ -50,8 +52,7 @@ struct DecodeResult {
 
     bool anything() const
     {
-        return !repaint.empty() || relayout || update_batch_buttons || open_metering_roll_screen
-            || open_defaults_switch_prompt || record_warning || warnings_lost > 0;
+        return !repaint.empty() || relayout || update_batch_buttons || deferred_command || record_warning || warnings_lost > 0;
     }
 };
 

@@ -91,14 +91,17 @@ struct GraphData {
 // at zero).
 GraphData graph_data(std::span<const SampleBytes> records, int scale, int hours_back, int hours, int limit);
 
-// Reads the graph log's window and keeps it: the plot is repainted every
-// 10 seconds and on every expose, and the files are read again only when
-// they, the scale or the hours back changed. One read takes at most the
+// Reads the graph log's window and keeps it: the window loads on every
+// sample (10 seconds) and every scroll or scale change, and the files are
+// read again only when they, the scale or the hours back changed. One read takes at most the
 // window (8 hours, 51,840 bytes).
 class GraphLoader {
 public:
     // `found` is the log's files as found now (RollingLog::files()).
     const GraphData& load(std::span<const LogFile> found, int scale, int hours_back);
+
+    // The window the last load gave (empty before the first).
+    const GraphData& window() const { return m_window; }
 
     // Sample bytes read from files since this loader was made.
     std::uint64_t bytes_read() const { return m_bytes_read; }

@@ -105,8 +105,8 @@ private:
     std::vector<Call> m_calls;
 };
 
-// A part of a view drawn from less than the whole view is: while what it is
-// drawn from stays as it was, the calls it made last time are drawn again
+// A part of a view that reads less than the whole view reads: while what
+// it reads stays as it was, the calls it made last time are drawn again
 // instead of running it. A picture that runs ten times a second for its
 // animation formats its texts only when their values change.
 class KeptDrawing {

@@ -52,8 +52,6 @@ QPixmap load(std::span<const PixelsEntry> index, const BitmapInfo* info, const c
 
 }
 
-void init_resources() { }
-
 BitmapStore& BitmapStore::instance()
 {
     static BitmapStore store;

@@ -24,8 +24,4 @@ private:
     QHash<int, QPixmap> m_bootloader_cache;
 };
 
-// Nothing needs initialising since the pixels are compiled in; programs and
-// tests that call it at start-up may go on doing so.
-void init_resources();
-
 }

@@ -18,7 +18,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: contact-sheet OUT.png\n");
         return 2;
     }
-    halcyr::resources::init_resources();
     // The panel's bitmaps, then the bootloader's: the two programs number
     // their resources separately, so both tables are shown, each labelled.
     struct Entry {

@@ -37,12 +37,6 @@ const Confirmation kMeteringSensor {
         " DISABLE THE METERING ROLLS SENSOR?", PromptIcon::Question),
 };
 
-std::uint8_t with_bit(std::uint8_t byte, int bit, bool set)
-{
-    const auto mask = static_cast<std::uint8_t>(1u << bit);
-    return static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
-}
-
 // Lamp outputs: J1 pins are bits 0..7 of bytes 177 (shorted) and 239
 // (activated) in pin order; J2 pins are bits 7..0 of bytes 178 and 240.
 constexpr std::uint16_t kJ1Shorted = 177, kJ2Shorted = 178, kJ1Active = 239, kJ2Active = 240;
@@ -164,22 +158,23 @@ bool airflow_test_time_out(const link::StatusImage& image) { return image.bit(kA
 
 bool air_switch_disabled_in_effect(const link::StatusImage& image) { return image.bit(kAirSwitchFlagsAt, kDisabledInEffectBit); }
 
+static_assert(link::kMaxFanHeaters == 6, "the diagnostics screen edits six burner modes");
+
 DiagnosticsEdit::DiagnosticsEdit(link::LinkState& link)
-    : m_link(link)
+    : m_edit(link,
+          { link::row::metering_options, link::row::burner_mode(1), link::row::burner_mode(2), link::row::burner_mode(3),
+              link::row::burner_mode(4), link::row::burner_mode(5), link::row::burner_mode(6) })
 {
-    m_metering_options = link.begin_edit(link::row::metering_options).bytes[0];
-    for (int n = 1; n <= link::kMaxFanHeaters; ++n)
-        m_burner_modes[static_cast<std::size_t>(n - 1)] = link.begin_edit(link::row::burner_mode(n)).bytes[0];
 }
 
 std::uint8_t DiagnosticsEdit::burner_mode_request(int fan_heater) const
 {
-    return m_burner_modes[static_cast<std::size_t>(std::clamp(fan_heater, 1, link::kMaxFanHeaters) - 1)];
+    return m_edit.u8(link::row::burner_mode(std::clamp(fan_heater, 1, link::kMaxFanHeaters)));
 }
 
 DiagnosticsEdit::AirSwitchShown DiagnosticsEdit::refresh()
 {
-    const link::StatusImage image = m_link.live_image();
+    const link::StatusImage image = m_edit.reported();
     const bool disabled = air_switch_testing_disabled(image);
     if (disabled && airflow_test_time_out(image) && !air_switch_disabled_in_effect(image)) {
         // The dryer would not take the disable: switch testing back on.
@@ -193,18 +188,17 @@ DiagnosticsEdit::AirSwitchShown DiagnosticsEdit::refresh()
 
 void DiagnosticsEdit::set_air_switch_testing_disabled(bool disabled)
 {
-    const int installed = m_link.live_image().fan_heater_count();
+    const int installed = m_edit.reported().fan_heater_count();
     for (int n = 1; n <= installed; ++n) {
-        std::uint8_t& mode = m_burner_modes[static_cast<std::size_t>(n - 1)];
-        mode = with_bit(mode, kAirSwitchBit, disabled);
-        m_link.request_change(link::row::burner_mode(n), std::array<std::uint8_t, 1> { mode });
+        m_edit.set_bit(link::row::burner_mode(n), kAirSwitchBit, disabled);
+        m_edit.send(link::row::burner_mode(n));
     }
 }
 
 void DiagnosticsEdit::set_metering_sensor_disabled(bool disabled)
 {
-    m_metering_options = with_bit(m_metering_options, kMeteringSensorBit, disabled);
-    m_link.request_change(link::row::metering_options, std::array<std::uint8_t, 1> { m_metering_options });
+    m_edit.set_bit(link::row::metering_options, kMeteringSensorBit, disabled);
+    m_edit.send(link::row::metering_options);
 }
 
 void press_air_switch_testing(DiagnosticsEdit& edit, const Ask& ask)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/link_state.h"
+#include "setup/setup_edit.h"
 #include "link/status_image.h"
 #include "platform/prompts.h"
 #include "setup/confirmation.h"
@@ -52,7 +53,7 @@ class DiagnosticsEdit {
 public:
     explicit DiagnosticsEdit(link::LinkState& link);
 
-    link::LinkState& link() const { return m_link; }
+    link::LinkState& link() const { return m_edit.link(); }
 
     struct AirSwitchShown {
         bool indicator = false;             // "Air Switch Testing Disabled" marked
@@ -71,12 +72,10 @@ public:
     void set_metering_sensor_disabled(bool disabled);
 
     std::uint8_t burner_mode_request(int fan_heater) const; // 1..6
-    std::uint8_t metering_options_request() const { return m_metering_options; }
+    std::uint8_t metering_options_request() const { return m_edit.u8(link::row::metering_options); }
 
 private:
-    link::LinkState& m_link;
-    std::array<std::uint8_t, link::kMaxFanHeaters> m_burner_modes {}; // fan/heater 1 first
-    std::uint8_t m_metering_options = 0;
+    SetupEdit m_edit;
 };
 
 // How the screen asks: the question, then what its answer does. The dialog

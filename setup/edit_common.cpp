@@ -2,9 +2,9 @@
 
 namespace halcyr::setup {
 
-void tell_out_of_range(platform::Prompts& prompts)
+platform::Question out_of_range_question()
 {
-    prompts.ask(kOutOfRangeText, kOutOfRangeCaption, platform::PromptButtons::Ok, platform::PromptIcon::None);
+    return { kOutOfRangeText, kOutOfRangeCaption, platform::PromptButtons::Ok, platform::PromptIcon::None };
 }
 
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "link/link_state.h"
 #include "platform/prompts.h"
 
 #include <cstddef>
 #include <span>
 
-// What every setup editor shares besides the LinkState operations it starts
-// from (begin_edit) and requests through: the one message an out-of-range
-// entry gets.
+// What every setup editor shares besides the SetupEdit it loads from and
+// requests through: the one message an out-of-range entry gets.
 namespace halcyr::setup {
 
 inline constexpr const char* kOutOfRangeText = "The value entered is out of range.";
@@ -16,10 +14,10 @@ inline constexpr const char* kOutOfRangeCaption = "WARNING!";
 
 enum class AcceptOutcome {
     Stored,     // the value is requested and its pending flag set
-    OutOfRange, // the operator was told; nothing changed
+    OutOfRange, // nothing changed; the screen tells the operator
 };
 
-// Tells the operator an entry was refused.
-void tell_out_of_range(platform::Prompts& prompts);
+// What the operator is told when an entry is refused.
+platform::Question out_of_range_question();
 
 }

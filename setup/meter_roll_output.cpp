@@ -21,9 +21,9 @@ std::string output_volts_text(int raw)
 }
 
 MeterRollOutputSetup::MeterRollOutputSetup(link::LinkState& link)
-    : m_link(link)
-    , m_opening_maximum(link.begin_edit(link::row::meter_roll_voltage_max).bytes[0])
-    , m_opening_minimum(link.begin_edit(link::row::meter_roll_voltage_min).bytes[0])
+    : m_edit(link, { link::row::meter_roll_voltage_max, link::row::meter_roll_voltage_min })
+    , m_opening_maximum(m_edit.u8(link::row::meter_roll_voltage_max))
+    , m_opening_minimum(m_edit.u8(link::row::meter_roll_voltage_min))
     , m_maximum(std::clamp<int>(m_opening_maximum, kMaximumOutput.lowest, kMaximumOutput.highest))
     , m_minimum(std::clamp<int>(m_opening_minimum, kMinimumOutput.lowest, kMinimumOutput.highest))
 {
@@ -62,13 +62,13 @@ void MeterRollOutputSetup::set_defaults()
 
 void MeterRollOutputSetup::send(std::size_t row, int value)
 {
-    const std::array<std::uint8_t, 1> bytes { static_cast<std::uint8_t>(value) };
-    m_link.request_change(row, bytes);
+    m_edit.set_u8(row, static_cast<std::uint8_t>(value));
+    m_edit.send(row);
 }
 
 void MeterRollOutputSetup::drive(TestOutput output)
 {
-    m_link.request_masked(link::row::counter_commands, kTestOutputMask, static_cast<std::uint8_t>(output));
+    m_edit.link().request_masked(link::row::counter_commands, kTestOutputMask, static_cast<std::uint8_t>(output));
 }
 
 void MeterRollOutputSetup::finish(bool restore)
@@ -79,10 +79,14 @@ void MeterRollOutputSetup::finish(bool restore)
     if (restore) {
         // Only what the operator changed goes back: a limit left alone is
         // not sent, whatever the board reports.
-        if (m_maximum_changed)
-            m_link.request_change_if_different(link::row::meter_roll_voltage_max, std::array<std::uint8_t, 1> { m_opening_maximum });
-        if (m_minimum_changed)
-            m_link.request_change_if_different(link::row::meter_roll_voltage_min, std::array<std::uint8_t, 1> { m_opening_minimum });
+        if (m_maximum_changed) {
+            m_edit.set_u8(link::row::meter_roll_voltage_max, m_opening_maximum);
+            m_edit.accept({ link::row::meter_roll_voltage_max });
+        }
+        if (m_minimum_changed) {
+            m_edit.set_u8(link::row::meter_roll_voltage_min, m_opening_minimum);
+            m_edit.accept({ link::row::meter_roll_voltage_min });
+        }
     }
     drive(TestOutput::None);
 }

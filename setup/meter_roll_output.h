@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/link_state.h"
+#include "setup/setup_edit.h"
 
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ private:
     void drive(TestOutput output);
     void finish(bool restore);
 
-    link::LinkState& m_link;
+    SetupEdit m_edit;
     std::uint8_t m_opening_maximum = 0; // the bytes as loaded, before the range
     std::uint8_t m_opening_minimum = 0;
     int m_maximum = 0;

@@ -33,4 +33,11 @@ inline constexpr const char* kLearningPeriodText
       "is complete.  Do wish to modify the moisture control setpoint?";
 inline constexpr const char* kLearningPeriodCaption = "MOISTURE CONTROL LEARNING PERIOD STILL ACTIVE";
 
+// Asked before the moisture setpoint (MISC) or the metering roll screen (a
+// knob push) opens while the learning period runs; only Yes opens it.
+inline platform::Question learning_period_question()
+{
+    return { kLearningPeriodText, kLearningPeriodCaption, platform::PromptButtons::YesNoCancel, platform::PromptIcon::Exclamation };
+}
+
 }

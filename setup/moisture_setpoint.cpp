@@ -1,6 +1,7 @@
 #include "setup/moisture_setpoint.h"
 
-#include <array>
+#include "setup/setup_edit.h"
+
 #include <cstdio>
 
 namespace halcyr::setup {
@@ -31,8 +32,10 @@ bool MoistureSetpoint::keypad_accept()
     const std::optional<std::uint32_t> value = m_entry->to_store();
     if (!value)
         return false;
-    const std::array<std::uint8_t, 2> bytes { static_cast<std::uint8_t>(*value >> 8), static_cast<std::uint8_t>(*value & 0xFF) };
-    return m_link.request_change(link::row::moisture_setpoint, bytes);
+    SetupEdit edit(m_link, { link::row::moisture_setpoint });
+    edit.set_be16(link::row::moisture_setpoint, static_cast<std::uint16_t>(*value));
+    edit.send(link::row::moisture_setpoint);
+    return true;
 }
 
 void MoistureSetpoint::close_keypad() { m_entry.reset(); }

@@ -73,6 +73,13 @@ void SetupEdit::set_be16(std::size_t row, std::uint16_t value)
     b[1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
+void SetupEdit::set_min_sec(std::size_t row, link::MinSec value)
+{
+    auto b = bytes(row);
+    b[0] = static_cast<std::uint8_t>(value.minutes);
+    b[1] = static_cast<std::uint8_t>(value.seconds);
+}
+
 void SetupEdit::send(std::size_t row)
 {
     if (const Entry* e = find(row))

@@ -17,9 +17,19 @@
 // way is not overwritten by opening a screen; the reported bytes otherwise.
 // The screen then changes its own copy. `send` requests a row at once
 // (all bytes, then the flag); `accept` requests the rows that differ from
-// what the dryer reports, the way ACCEPT ends a screen. Nothing reaches
-// the link any other way, and a copy that is neither sent nor accepted is
-// simply dropped with the screen.
+// what the dryer reports, the way ACCEPT ends a screen. A copy that is
+// neither sent nor accepted is simply dropped with the screen.
+//
+// Every parameter value a screen edits goes through a SetupEdit. What is
+// not a value the screen holds a copy of goes through LinkState's named
+// requests instead, since a copy made at opening would be wrong by the
+// time it is sent:
+// - one-frame commands and command bits (request_reported_with_bit,
+//   request_masked), built on the dryer's bytes at the moment they go;
+// - the metering roll's knob block, which the decoder keeps moving with
+//   the knob while the screen is open (knob_block_request and the rows
+//   that end it);
+// - the touch-screen speed setting, which the panel keeps, not the dryer.
 namespace halcyr::setup {
 
 class SetupEdit {
@@ -40,6 +50,7 @@ public:
     void set_le16(std::size_t row, std::uint16_t value);
     void set_be16(std::size_t row, std::uint16_t value);
     link::MinSec min_sec(std::size_t row) const { return { bytes(row)[0], bytes(row)[1] }; }
+    void set_min_sec(std::size_t row, link::MinSec value);
 
     // Requests the row now: its bytes, then its pending flag.
     void send(std::size_t row);
@@ -65,7 +76,8 @@ private:
 
     link::LinkState& m_link;
     std::vector<Entry> m_entries;
-    // What a row that is not among the screen's reads and writes: nothing.
+    // What a row outside the screen's rows reads as (zeros), and where a
+    // write to it lands, never to be sent.
     mutable std::array<std::uint8_t, 5> m_scratch {};
 };
 

@@ -97,14 +97,11 @@ std::optional<std::uint16_t> temperature_to_store(const TemperatureEditContext& 
 }
 
 TemperatureEditContext open_temperature_edit(
-    link::LinkState& link_state, std::size_t target_row, const TemperatureLimits& limits, bool metric_units)
+    const SetupEdit& edit, std::size_t target_row, const TemperatureLimits& limits, bool metric_units)
 {
-    std::array<std::uint8_t, 2> request {};
-    link_state.begin_edit(target_row, request);
-
     TemperatureEditContext c;
     c.metric_units = metric_units;
-    c.value = shown_temperature(request[0] | request[1] << 8, metric_units);
+    c.value = shown_temperature(edit.le16(target_row), metric_units);
     c.max_value = limits.maximum;
     c.min_value = limits.minimum;
     c.default_value = limits.preset;
@@ -112,15 +109,13 @@ TemperatureEditContext open_temperature_edit(
     return c;
 }
 
-AcceptOutcome accept_temperature_edit(const TemperatureEditContext& context, link::LinkState& link_state, platform::Prompts& prompts)
+AcceptOutcome accept_temperature_edit(const TemperatureEditContext& context, SetupEdit& edit)
 {
     std::optional<std::uint16_t> stored = temperature_to_store(context);
-    if (!stored) {
-        tell_out_of_range(prompts);
+    if (!stored)
         return AcceptOutcome::OutOfRange;
-    }
-    const std::array<std::uint8_t, 2> bytes { static_cast<std::uint8_t>(*stored & 0xFF), static_cast<std::uint8_t>(*stored >> 8) };
-    link_state.request_change(context.target_row, bytes);
+    edit.set_le16(context.target_row, *stored);
+    edit.send(context.target_row);
     return AcceptOutcome::Stored;
 }
 

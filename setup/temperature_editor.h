@@ -1,8 +1,7 @@
 #pragma once
 
-#include "link/link_state.h"
-#include "platform/prompts.h"
 #include "setup/edit_common.h"
+#include "setup/setup_edit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,10 +56,10 @@ std::optional<std::uint16_t> temperature_to_store(const TemperatureEditContext& 
 // Opening: the reported value of the row's parameter becomes its request,
 // and the context starts from it, in Celsius when metric_units is set.
 TemperatureEditContext open_temperature_edit(
-    link::LinkState& link_state, std::size_t target_row, const TemperatureLimits& limits, bool metric_units);
+    const SetupEdit& edit, std::size_t target_row, const TemperatureLimits& limits, bool metric_units);
 
-// ACCEPT: an in-range entry is requested and flagged, even when unchanged;
-// an out-of-range one is refused with the message and changes nothing.
-AcceptOutcome accept_temperature_edit(const TemperatureEditContext& context, link::LinkState& link_state, platform::Prompts& prompts);
+// ACCEPT: an in-range entry is sent through `edit`, even when unchanged;
+// an out-of-range one changes nothing.
+AcceptOutcome accept_temperature_edit(const TemperatureEditContext& context, SetupEdit& edit);
 
 }

@@ -132,14 +132,12 @@ bool timer_in_range(const TimerEditContext& c)
     return value >= lower && value <= upper;
 }
 
-TimerEditContext open_timer_edit(link::LinkState& link_state, std::size_t target_row, const TimerLimits& limits)
+TimerEditContext open_timer_edit(const SetupEdit& edit, std::size_t target_row, const TimerLimits& limits)
 {
-    std::array<std::uint8_t, 2> request {};
-    link_state.begin_edit(target_row, request);
-
+    const link::MinSec loaded = edit.min_sec(target_row);
     TimerEditContext c;
-    c.minutes = request[0];
-    c.seconds = request[1];
+    c.minutes = loaded.minutes;
+    c.seconds = loaded.seconds;
     c.max_minutes = byte_of(limits.maximum.minutes);
     c.max_seconds = byte_of(limits.maximum.seconds);
     c.min_minutes = byte_of(limits.minimum.minutes);
@@ -150,14 +148,12 @@ TimerEditContext open_timer_edit(link::LinkState& link_state, std::size_t target
     return c;
 }
 
-AcceptOutcome accept_timer_edit(const TimerEditContext& context, link::LinkState& link_state, platform::Prompts& prompts)
+AcceptOutcome accept_timer_edit(const TimerEditContext& context, SetupEdit& edit)
 {
-    if (!timer_in_range(context)) {
-        tell_out_of_range(prompts);
+    if (!timer_in_range(context))
         return AcceptOutcome::OutOfRange;
-    }
-    const std::array<std::uint8_t, 2> value { context.minutes, context.seconds };
-    link_state.request_change(context.target_row, value);
+    edit.set_min_sec(context.target_row, { context.minutes, context.seconds });
+    edit.send(context.target_row);
     return AcceptOutcome::Stored;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "link/link_state.h"
 #include "link/status_image.h"
-#include "platform/prompts.h"
 #include "setup/edit_common.h"
+#include "setup/setup_edit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +47,12 @@ void timer_default(TimerEditContext& context);
 // The ACCEPT check: minutes and seconds as total seconds against the limits.
 bool timer_in_range(const TimerEditContext& context);
 
-// Opening: the reported minutes and seconds of the row's parameter become its
-// request, and the context starts from them with both entry states 0.
-TimerEditContext open_timer_edit(link::LinkState& link_state, std::size_t target_row, const TimerLimits& limits);
+// Opening: the context starts from the row as `edit` loaded it, with both
+// entry states 0. `edit` holds target_row.
+TimerEditContext open_timer_edit(const SetupEdit& edit, std::size_t target_row, const TimerLimits& limits);
 
-// ACCEPT: an in-range value is requested and flagged, even when unchanged;
-// an out-of-range one is refused with the message and changes nothing.
-AcceptOutcome accept_timer_edit(const TimerEditContext& context, link::LinkState& link_state, platform::Prompts& prompts);
+// ACCEPT: an in-range value is sent through `edit`, even when unchanged;
+// an out-of-range one changes nothing.
+AcceptOutcome accept_timer_edit(const TimerEditContext& context, SetupEdit& edit);
 
 }

@@ -72,7 +72,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("HalcyrDryer"));
     if (QString signal_error; !ui::end_event_loop_on_termination_signals(&signal_error))
         std::fprintf(stderr, "HalcyrDryer: %s\n", qPrintable(signal_error));
-    resources::init_resources();
 
     std::filesystem::path root = options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root);
     QDir().mkpath(QString::fromStdString(root.string()));

@@ -260,7 +260,7 @@ void MainWindow::run_command(int id)
             warning->raise();
         break;
     case command::kMeteringRollScreen:
-        setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::KnobPush);
+        setup::run_metering_roll_screen(setup_services(), this, m_asking, setup::MeteringScreenFrom::KnobPush);
         break;
     case command::kDefaultsSwitchPrompt:
         open_defaults_switch_prompt();
@@ -319,7 +319,7 @@ void MainWindow::run_misc()
             case setup::MiscStep::Stop:
                 return;
             case setup::MiscStep::OpenMeteringScreenThenGoOn:
-                setup::run_metering_roll_screen(setup_services(), this, setup::MeteringScreenFrom::Misc);
+                setup::run_metering_roll_screen(setup_services(), this, m_asking, setup::MeteringScreenFrom::Misc);
                 break;
             case setup::MiscStep::GoOn:
                 break;
@@ -345,13 +345,10 @@ void MainWindow::run_misc_setpoint()
         m_temp_select->edit_setpoint(TempSetpoint::GrainHigh, setup::kMiscGrainLimits);
         break;
     case MiscAction::MoistureSetpointIfSure:
-        m_asking.post_ask(setup::kLearningPeriodCaption,
-            { setup::kLearningPeriodText, setup::kLearningPeriodCaption, platform::PromptButtons::YesNoCancel,
-                platform::PromptIcon::Exclamation },
-            [this](platform::PromptAnswer answer) {
-                if (answer == platform::PromptAnswer::Yes)
-                    open_moisture_setpoint();
-            });
+        m_asking.post_ask(setup::kLearningPeriodCaption, setup::learning_period_question(), [this](platform::PromptAnswer answer) {
+            if (answer == platform::PromptAnswer::Yes)
+                open_moisture_setpoint();
+        });
         break;
     case MiscAction::MoistureSetpoint:
         open_moisture_setpoint();

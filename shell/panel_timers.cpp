@@ -2,6 +2,7 @@
 
 #include "setup/batch_timers.h"
 #include "status/system_picture.h"
+#include "warnings/help_files.h"
 
 namespace halcyr::shell {
 
@@ -122,7 +123,7 @@ void PanelTimers::tick_100ms()
         m_host.show_warning_window(false);
     } else {
         m_host.show_warning_window(true);
-        if (image.warning_node_id() == 14 && image.warning_id() == 5)
+        if (warnings::is_door_warning({ image.warning_node_id(), image.warning_id() }))
             m_host.advance_door_animation();
     }
 

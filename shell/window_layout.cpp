@@ -9,7 +9,6 @@ namespace {
 using gfx::colors::black;
 using gfx::colors::light_grey;
 using gfx::colors::white;
-constexpr gfx::Color silver { 192, 192, 192 };
 
 WindowLayoutRow row(PanelWindowId id, const char* name, const char* caption, QRect geometry, bool caption_bar, gfx::Color background,
     bool shown, bool topmost = false)
@@ -35,8 +34,8 @@ const std::array<WindowLayoutRow, static_cast<std::size_t>(PanelWindowId::Count)
             false, true),
         row(W::ExtendedSetupSelection, "EXTENDED_SETUP_SELECTION_WINDOW_NEW", " SELECT SETUP PARAMETER TO MODIFY - 06", { 0, 0, 640, 475 },
             true, black, false, true),
-        row(W::Graph, "GRAPH_WINDOW", " GRAPH OF SELECTED DRYER VARIABLES", { 240, 40, 400, 380 }, false, silver, false),
-        row(W::DryerPic, "DRYER_PIC_WINDOW", " SYSTEM STATUS", { 0, 0, 240, 420 }, false, silver, true),
+        row(W::Graph, "GRAPH_WINDOW", " GRAPH OF SELECTED DRYER VARIABLES", { 240, 40, 400, 380 }, false, light_grey, false),
+        row(W::DryerPic, "DRYER_PIC_WINDOW", " SYSTEM STATUS", { 0, 0, 240, 420 }, false, light_grey, true),
         row(W::BatchDrying, "BATCH_DRYING_WINDOW", " BATCH DRYING TIMERS", { 240, 40, 400, 205 }, true, black, false),
     };
     return rows;

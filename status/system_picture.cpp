@@ -82,6 +82,17 @@ TextStyle style(int height, int weight, gfx::Color color, HAlign h = HAlign::Lef
 
 void pen_line(gfx::Canvas& canvas, Point from, Point to) { canvas.draw_line(from, to, 1, kPenGrey); }
 
+// The drawings and icons.
+constexpr int kSingleModuleFrame = 367;
+constexpr int kTwoModuleFrame = 324;
+constexpr int kThreeModuleFrame = 323;
+constexpr int kKvSeriesFrame = 406;
+constexpr int kCornerIndicator = 462;
+constexpr int kKvWallLevelBelow = 428, kKvWallLevelAt = 429;
+constexpr int kKvRoofLevelBelow = 433, kKvRoofLevelAt = 434;
+constexpr int kAutomaticOneFan = 485, kManualOneFan = 487;
+constexpr int kManualSeveralFans = 489, kAutomaticSeveralFans = 490;
+
 // Frame ids of the three-frame sprites that are not consecutive ids.
 constexpr std::array<int, 3> kSingleFlow { 310, 311, 316 };
 constexpr std::array<int, 3> kTwoModuleFlow { 360, 361, 362 };
@@ -103,8 +114,8 @@ void draw_fan_heater(gfx::Canvas& canvas, const link::StatusImage& image, const 
 int manual_auto_icon(const link::StatusImage& image, bool several_fans)
 {
     if (several_fans)
-        return manual_switch(image) ? 489 : 490;
-    return manual_switch(image) ? 487 : 485;
+        return manual_switch(image) ? kManualSeveralFans : kAutomaticSeveralFans;
+    return manual_switch(image) ? kManualOneFan : kAutomaticOneFan;
 }
 
 // The rows of fan/heaters as the top of each sprite, fan/heater 1 first.
@@ -147,7 +158,7 @@ FanRows three_module_rows(int count)
 
 void draw_single_module(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
 {
-    canvas.draw_bitmap(367, { 0, 25 });
+    canvas.draw_bitmap(kSingleModuleFrame, { 0, 25 });
     const std::uint8_t index = image.fan_heater_index();
     if (index == 0)
         canvas.draw_bitmap(manual_auto_icon(image, false), { 75, 100 });
@@ -174,40 +185,49 @@ void draw_single_module(gfx::Canvas& canvas, const link::StatusImage& image, con
     canvas.draw_bitmap(frame_of(kSingleRoll, a.meter_roll_frame_left), { 55, 282 });
     canvas.draw_bitmap(frame_of(kSingleRoll, a.meter_roll_frame_right), { 107, 282 });
     if (image.bit(off::dryer_flags, kCornerIndicatorBit))
-        canvas.draw_bitmap(462, { 0, 0 });
+        canvas.draw_bitmap(kCornerIndicator, { 0, 0 });
 }
 
-void draw_two_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
-{
-    canvas.draw_bitmap(324, { 15, 0 });
-    const FanRows rows = two_module_rows(image.fan_heater_count());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        draw_fan_heater(canvas, image, a, FanHeaterSprite::Small, static_cast<int>(i + 1), { 48, rows[i] });
-    const Point icon = image.fan_heater_count() == 3 ? Point { 60, 65 } : Point { 175, 65 };
-    canvas.draw_bitmap(manual_auto_icon(image, true), icon);
-    canvas.draw_bitmap(frame_of(kTwoModuleFlow, a.fill_frame), { 63, 12 });
-    canvas.draw_bitmap(frame_of(kTwoModuleFlow, a.discharge_frame), { 67, 380 });
-    canvas.draw_bitmap(frame_of(kTwoModuleRoll, a.meter_roll_frame_left), { 49, 368 });
-    canvas.draw_bitmap(frame_of(kTwoModuleRoll, a.meter_roll_frame_right), { 91, 368 });
-}
+// The two- and three-module drawings differ only in where things go.
+struct ModuleLayout {
+    int frame_bitmap;
+    Point frame_at;
+    FanHeaterSprite sprite;
+    int sprite_left;
+    FanRows (*rows)(int count);
+    int icon_left_count; // with this many fan/heaters the icon goes left
+    Point icon_left;
+    Point icon_right;
+    const std::array<int, 3>& flow;
+    Point fill_at;
+    Point discharge_at;
+    const std::array<int, 3>& roll;
+    Point roll_left_at;
+    Point roll_right_at;
+};
 
-void draw_three_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
+constexpr ModuleLayout kTwoModules { kTwoModuleFrame, { 15, 0 }, FanHeaterSprite::Small, 48, two_module_rows, 3, { 60, 65 }, { 175, 65 },
+    kTwoModuleFlow, { 63, 12 }, { 67, 380 }, kTwoModuleRoll, { 49, 368 }, { 91, 368 } };
+constexpr ModuleLayout kThreeModules { kThreeModuleFrame, { 25, 0 }, FanHeaterSprite::ThreeModule, 46, three_module_rows, 4, { 52, 165 },
+    { 152, 165 }, kThreeModuleFlow, { 60, 5 }, { 62, 395 }, kThreeModuleRoll, { 52, 388 }, { 77, 388 } };
+
+void draw_modules(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a, const ModuleLayout& m)
 {
-    canvas.draw_bitmap(323, { 25, 0 });
-    const FanRows rows = three_module_rows(image.fan_heater_count());
+    canvas.draw_bitmap(m.frame_bitmap, m.frame_at);
+    const int count = image.fan_heater_count();
+    const FanRows rows = m.rows(count);
     for (std::size_t i = 0; i < rows.size(); ++i)
-        draw_fan_heater(canvas, image, a, FanHeaterSprite::ThreeModule, static_cast<int>(i + 1), { 46, rows[i] });
-    const Point icon = image.fan_heater_count() == 4 ? Point { 52, 165 } : Point { 152, 165 };
-    canvas.draw_bitmap(manual_auto_icon(image, true), icon);
-    canvas.draw_bitmap(frame_of(kThreeModuleFlow, a.fill_frame), { 60, 5 });
-    canvas.draw_bitmap(frame_of(kThreeModuleFlow, a.discharge_frame), { 62, 395 });
-    canvas.draw_bitmap(frame_of(kThreeModuleRoll, a.meter_roll_frame_left), { 52, 388 });
-    canvas.draw_bitmap(frame_of(kThreeModuleRoll, a.meter_roll_frame_right), { 77, 388 });
+        draw_fan_heater(canvas, image, a, m.sprite, static_cast<int>(i + 1), { m.sprite_left, rows[i] });
+    canvas.draw_bitmap(manual_auto_icon(image, true), count == m.icon_left_count ? m.icon_left : m.icon_right);
+    canvas.draw_bitmap(frame_of(m.flow, a.fill_frame), m.fill_at);
+    canvas.draw_bitmap(frame_of(m.flow, a.discharge_frame), m.discharge_at);
+    canvas.draw_bitmap(frame_of(m.roll, a.meter_roll_frame_left), m.roll_left_at);
+    canvas.draw_bitmap(frame_of(m.roll, a.meter_roll_frame_right), m.roll_right_at);
 }
 
 void draw_kv_series(gfx::Canvas& canvas, const link::StatusImage& image, const PictureAnimation& a)
 {
-    canvas.draw_bitmap(406, { 0, 0 });
+    canvas.draw_bitmap(kKvSeriesFrame, { 0, 0 });
     const int frame = a.fan_frame_of(1);
     canvas.draw_bitmap(kKvFan + frame, { 51, 232 });
     if (image.bit(link::per_unit_offset(off::plenum_sensor_flags, 1), kHeatOnBit))
@@ -215,8 +235,8 @@ void draw_kv_series(gfx::Canvas& canvas, const link::StatusImage& image, const P
     canvas.draw_bitmap(kKvInlet + a.fill_frame % 3, { 43, 10 });
     canvas.draw_bitmap(kKvDischarge + a.discharge_frame % 3, { 66, 326 });
     canvas.draw_bitmap(kKvSlowDischarge + a.discharge_slow_frame % 3, { 55, 308 });
-    canvas.draw_bitmap(image.bit(off::picture_flags_a, 3) ? 429 : 428, { 118, 80 });
-    canvas.draw_bitmap(image.bit(off::picture_flags_b, 2) ? 434 : 433, { 93, 53 });
+    canvas.draw_bitmap(image.bit(off::picture_flags_a, 3) ? kKvWallLevelAt : kKvWallLevelBelow, { 118, 80 });
+    canvas.draw_bitmap(image.bit(off::picture_flags_b, 2) ? kKvRoofLevelAt : kKvRoofLevelBelow, { 93, 53 });
 }
 
 // --- Texts ---
@@ -440,15 +460,15 @@ FanHeaterState fan_heater_state(const link::StatusImage& image, int fan_heater)
     const std::uint8_t output = image.burner_output(fan_heater);
     const std::uint8_t sensor = image.plenum_sensor_flags(fan_heater);
     if (sensor & (1 << kHeatOnBit))
-        return output & (1 << kHighFireBit) ? FanHeaterState::D : FanHeaterState::C;
+        return output & (1 << kHighFireBit) ? FanHeaterState::HighFire : FanHeaterState::LowFire;
     if (sensor & (1 << kFanRunningBit))
-        return FanHeaterState::B;
-    return FanHeaterState::A;
+        return FanHeaterState::FanRunning;
+    return FanHeaterState::Idle;
 }
 
 int fan_heater_bitmap(FanHeaterSprite sprite, FanHeaterState state, int frame)
 {
-    // First frame of states A, B, C, D.
+    // First frame of each state, in the order of FanHeaterState.
     static constexpr std::array<int, 4> kLarge { 292, 295, 304, 301 };
     static constexpr std::array<int, 4> kSmall { 341, 344, 350, 347 };
     static constexpr std::array<int, 4> kThreeModule { 325, 328, 331, 334 };
@@ -631,8 +651,8 @@ void paint_picture(gfx::Canvas& canvas, const link::StatusImage& image, const Pi
     const PictureVariant variant = picture_variant(image);
     switch (variant) {
     case PictureVariant::SingleModule: draw_single_module(canvas, image, animation); break;
-    case PictureVariant::TwoModules: draw_two_modules(canvas, image, animation); break;
-    case PictureVariant::ThreeModules: draw_three_modules(canvas, image, animation); break;
+    case PictureVariant::TwoModules: draw_modules(canvas, image, animation, kTwoModules); break;
+    case PictureVariant::ThreeModules: draw_modules(canvas, image, animation, kThreeModules); break;
     case PictureVariant::KvSeries: draw_kv_series(canvas, image, animation); break;
     }
     auto texts = [&](gfx::Canvas& c) {

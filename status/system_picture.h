@@ -23,9 +23,13 @@ enum class PictureVariant : std::uint8_t { SingleModule, TwoModules, ThreeModule
 // the KV SERIES contact made is drawn as a single module.
 PictureVariant picture_variant(const link::StatusImage& image);
 
-// A fan/heater sprite's state: A idle, B fan running, C heat on (low fire),
-// D heat on in high fire.
-enum class FanHeaterState : std::uint8_t { A, B, C, D };
+// A fan/heater sprite's state.
+enum class FanHeaterState : std::uint8_t {
+    Idle,
+    FanRunning,
+    LowFire,  // heat on
+    HighFire, // heat on in high fire
+};
 
 FanHeaterState fan_heater_state(const link::StatusImage& image, int fan_heater);
 

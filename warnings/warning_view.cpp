@@ -8,7 +8,16 @@ WarningView::WarningView(const link::LinkState& link, const DisplayFlags& flags)
 {
 }
 
-std::optional<std::string_view> WarningView::paint(gfx::Canvas& canvas, gfx::Rect client) const
+std::optional<std::string_view> WarningView::title() const
+{
+    if (!m_link.link_is_up())
+        return kLinkLostTitle;
+    if (m_link.live_image().warning_present())
+        return kWarningTitle;
+    return std::nullopt;
+}
+
+void WarningView::paint(gfx::Canvas& canvas, gfx::Rect client) const
 {
     canvas.fill_rect(client, kBackground);
 
@@ -16,15 +25,14 @@ std::optional<std::string_view> WarningView::paint(gfx::Canvas& canvas, gfx::Rec
         draw_link_lost_screen(canvas, m_flags.link_lost_bar());
         canvas.draw_bitmap(kLinkLostLeftBitmap, kLinkLostLeftAt);
         canvas.draw_bitmap(kLinkLostRightBitmap, kLinkLostRightAt);
-        return kLinkLostTitle;
+        return;
     }
 
     const link::StatusImage image = m_link.live_image();
     if (!image.warning_present())
-        return std::nullopt;
+        return;
     canvas.draw_bitmap(kWarningBitmap, kWarningAt);
     draw_warning_screen(canvas, image, m_flags.blink_on());
-    return kWarningTitle;
 }
 
 }

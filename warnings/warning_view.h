@@ -30,9 +30,11 @@ public:
 
     WarningView(const link::LinkState& link, const DisplayFlags& flags);
 
-    // Draws the client area. Gives the title the window is to take, or
-    // nothing to keep the one it has.
-    std::optional<std::string_view> paint(gfx::Canvas& canvas, gfx::Rect client) const;
+    // The title the window is to take for what it shows now, or nothing to
+    // keep the one it has.
+    std::optional<std::string_view> title() const;
+    // Draws the client area.
+    void paint(gfx::Canvas& canvas, gfx::Rect client) const;
 
 private:
     const link::LinkState& m_link;

@@ -31,7 +31,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bootloader"));
-    resources::init_resources();
 
     std::filesystem::path root = options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root);
     QDir().mkpath(QString::fromStdString(root.string()));

@@ -1,5 +1,7 @@
 #include "logging/qt/day_logger_dialog.h"
 
+#include "platform/usb_copy.h"
+
 #include "platform/qt/controls.h"
 #include "platform/qt/indicator.h"
 #include "platform/qt/painter_canvas.h"
@@ -104,20 +106,19 @@ void DayLoggerDialog::delete_file()
 
 void DayLoggerDialog::send_to_usb()
 {
-    while (!m_context.paths.usb_present()) {
-        if (m_context.prompts.ask(kNoCardText, kNoCardCaption, PromptButtons::RetryCancel, PromptIcon::Stop) != PromptAnswer::Retry)
-            return;
-    }
-    if (m_context.prompts.ask(kCopyQuestion, kCopyCaption, PromptButtons::YesNoCancel, PromptIcon::Information) != PromptAnswer::Yes)
-        return;
     LongTermLog& log = m_context.data_logger.long_term();
-    const LongTermLog::Copy copy = log.copy_to(m_context.paths.resolve("\\Hard Disk2"));
-    if (!copy.result.ok) {
-        std::fprintf(stderr, "long-term data log: copy to the flash card failed: %s\n", copy.result.error.c_str());
-        m_context.prompts.ask(kCopyFailedText, kCopyFailedCaption, PromptButtons::Ok, PromptIcon::Stop);
+    LongTermLog::Copy copy;
+    const platform::UsbCopyTexts texts { kNoCardText, kNoCardCaption, kCopyQuestion, kCopyCaption };
+    const bool copied = platform::copy_to_usb_card(m_context.prompts, m_context.paths, texts, [&](const std::filesystem::path& card) {
+        copy = log.copy_to(card);
+        if (!copy.result.ok) {
+            std::fprintf(stderr, "long-term data log: copy to the flash card failed: %s\n", copy.result.error.c_str());
+            return platform::UsbCopyOutcome { false, kCopyFailedText, kCopyFailedCaption };
+        }
+        return platform::UsbCopyOutcome { true, copy.file.filename().string(), kCopiedCaption };
+    });
+    if (!copied)
         return;
-    }
-    m_context.prompts.ask(copy.file.filename().string(), kCopiedCaption, PromptButtons::Ok, PromptIcon::Information);
     if (m_context.prompts.ask(kDeleteCopiedQuestion, kDeleteCaption, PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
         return;
     // Only what was copied goes; records appended while the questions

@@ -77,7 +77,7 @@ void GraphWindow::create_controls()
     connect(setup, &QPushButton::clicked, this, [this] { open_setup(); });
 
     m_plot = new ui::ViewWindow(kPlotShape, client(), [this](gfx::Canvas& canvas) { paint_plot(canvas); });
-    sync_scroll_bar(graph_hours_now(m_context.graph_log));
+    reload();
 }
 
 void GraphWindow::update_trace_faces()
@@ -88,8 +88,6 @@ void GraphWindow::update_trace_faces()
         m_trace_buttons[i]->set_bitmaps(face, face);
     }
 }
-
-void GraphWindow::sample_appended() { m_plot->repaint_client(); }
 
 void GraphWindow::toggle_trace(GraphCurve curve)
 {
@@ -104,7 +102,7 @@ void GraphWindow::set_scale(int scale)
     m_context.settings.graph_horizontal_scale = static_cast<std::uint8_t>(scale >= 0 && scale < kGraphScaleCount ? scale : 0);
     save_panel_setting(m_context.store, kGraphHorizontalScale, m_context.settings.graph_horizontal_scale);
     repaint_client();
-    m_plot->repaint_client();
+    reload();
 }
 
 void GraphWindow::open_setup()
@@ -142,7 +140,7 @@ void GraphWindow::scroll_action(int action)
     m_hours_back = std::clamp(m_hours_back, 0, limit);
     // The action applies this position instead of its own.
     m_scroll_bar->setSliderPosition(hours - m_hours_back);
-    m_plot->repaint_client();
+    reload();
 }
 
 void GraphWindow::sync_scroll_bar(int hours)
@@ -154,7 +152,7 @@ void GraphWindow::sync_scroll_bar(int hours)
         m_scroll_bar->setValue(hours - m_hours_back);
 }
 
-void GraphWindow::paint_plot(gfx::Canvas& canvas)
+void GraphWindow::reload()
 {
     const std::vector<LogFile> found = m_context.graph_log.files();
     const GraphData& window = m_loader.load(found, scale(), m_hours_back);
@@ -165,7 +163,9 @@ void GraphWindow::paint_plot(gfx::Canvas& canvas)
     }
     m_hours_back = window.hours_back;
     sync_scroll_bar(window.hours);
-    paint_graph_plot(canvas, { window, traces() });
+    m_plot->repaint_client();
 }
+
+void GraphWindow::paint_plot(gfx::Canvas& canvas) { paint_graph_plot(canvas, { m_loader.window(), traces() }); }
 
 }

@@ -50,8 +50,8 @@ public:
 
     GraphWindow(const ui::PanelWindowShape& shape, GraphWindowContext context, QWidget* parent);
 
-    // A record went into the graph log.
-    void sample_appended();
+    // A record went into the graph log (or the log changed otherwise).
+    void sample_appended() { reload(); }
 
     void toggle_trace(GraphCurve curve);
     void set_scale(int scale);
@@ -69,6 +69,10 @@ public:
 
 private:
     void create_controls();
+    // Loads the window for the scale and hours back, moves the scroll bar
+    // to it and repaints the plot. The plot's paint only draws what this
+    // loaded.
+    void reload();
     void paint_plot(gfx::Canvas& canvas);
     // Range 0..hours and position hours - hours back, whenever the data changed.
     void sync_scroll_bar(int hours);

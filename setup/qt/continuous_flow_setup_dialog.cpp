@@ -47,8 +47,8 @@ ContinuousFlowSetupDialog::ContinuousFlowSetupDialog(SetupContext services, QWid
     add_group(0, QStringLiteral("Safety Parameters"), { 10, 280, 580, 64 });
     add_button(C::kSafetyId, QStringLiteral("DISABLE"), { 20, 300, 120, 34 }, [this] { m_model.toggle_safety(); });
     add_button(C::kMaxGrainTempId, QStringLiteral("MAX GRAIN TEMP"), { 160, 300, 170, 34 }, [this] {
-        run_temperature_editor(this->services(), link::row::max_grain_temp, C::kMaxGrainTempLimits, this);
-        m_model.reload_max_grain_temp();
+        if (run_temperature_editor(this->services(), link::row::max_grain_temp, C::kMaxGrainTempLimits, this))
+            m_model.reload_max_grain_temp();
     });
     add_box(C::kMaxGrainTempBox, { 345, 302, 110, 30 });
 

@@ -1,7 +1,5 @@
 #include "setup/qt/editor_keypad.h"
 
-#include "setup/qt/setup_dialog.h"
-
 namespace halcyr::setup {
 
 namespace {
@@ -20,23 +18,16 @@ QRect KeypadGrid::place(int row, int column, int span) const
     return { at, QSize(span * key.width() + (span - 1) * gap, key.height()) };
 }
 
-void add_key(QWidget* parent, int id, const QString& text, const QRect& place, int font_height, std::function<void()> action)
-{
-    QPushButton* key = add_dialog_button(parent, id, text, place, font_height);
-    QObject::connect(key, &QPushButton::clicked, parent, std::move(action));
-}
-
-void add_digit_keys(QWidget* parent, const KeypadGrid& grid, const int (&ids)[10], int zero_column,
-    const std::function<void(int)>& on_digit)
+void NumberEditorDialog::add_digit_keys(const KeypadGrid& grid, const int (&ids)[10], int zero_column, const std::function<void(int)>& on_digit)
 {
     for (int i = 0; i < 10; ++i) {
         const int digit = i == 9 ? 0 : i + 1;
         const QRect place = i == 9 ? grid.place(3, zero_column) : grid.place(i / 3, i % 3);
-        add_key(parent, ids[i], QString::number(digit), place, kDigitFontHeight, [on_digit, digit] { on_digit(digit); });
+        add_button(ids[i], QString::number(digit), place, [on_digit, digit] { on_digit(digit); }, kDigitFontHeight);
     }
 }
 
-void add_editor_commands(ui::PanelDialog& editor, int left, int width, const EditorCommands& commands)
+void NumberEditorDialog::add_editor_commands(int left, int width, const EditorCommands& commands)
 {
     const struct {
         int id;
@@ -45,14 +36,17 @@ void add_editor_commands(ui::PanelDialog& editor, int left, int width, const Edi
     } column[] = {
         { commands.default_id, "DEFAULT", commands.on_default },
         { commands.accept_id, "ACCEPT",
-            [&editor, accept_edit = commands.accept_edit] {
-                editor.done(accept_edit() == AcceptOutcome::Stored ? QDialog::Accepted : QDialog::Rejected);
+            [this, accept_edit = commands.accept_edit] {
+                if (accept_edit() == AcceptOutcome::Stored)
+                    done(QDialog::Accepted);
+                else
+                    ask(out_of_range_question(), [this](platform::PromptAnswer) { done(QDialog::Rejected); });
             } },
-        { commands.cancel_id, "CANCEL", [&editor] { editor.reject(); } },
+        { commands.cancel_id, "CANCEL", [this] { reject(); } },
     };
     int top = kCommandsTop;
     for (const auto& c : column) {
-        add_key(editor.client(), c.id, QString::fromLatin1(c.text), { left, top, width, kCommandHeight }, kDigitFontHeight, c.action);
+        add_button(c.id, QString::fromLatin1(c.text), { left, top, width, kCommandHeight }, c.action, kDigitFontHeight);
         top += kCommandStep;
     }
 }

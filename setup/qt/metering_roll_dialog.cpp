@@ -56,17 +56,20 @@ void MeteringRollDialog::exit_rule(int result)
     services().link_state.set_metering_roll_screen_open(false);
 }
 
-void run_metering_roll_screen(SetupContext services, QWidget* owner, MeteringScreenFrom from)
+void run_metering_roll_screen(SetupContext services, QWidget* owner, platform::Asker& asker, MeteringScreenFrom from)
 {
     link::LinkState& link = services.link_state;
     // Open, or about to open behind its question: a second push adds nothing.
     if (link.metering_roll_screen_open())
         return;
     link.set_metering_roll_screen_open(true);
-    if (from == MeteringScreenFrom::KnobPush && metering_screen_asks_first(link.live_image())
-        && services.prompts.ask(kLearningPeriodText, kLearningPeriodCaption, platform::PromptButtons::YesNoCancel, platform::PromptIcon::Exclamation)
-            != platform::PromptAnswer::Yes) {
-        link.set_metering_roll_screen_open(false);
+    if (from == MeteringScreenFrom::KnobPush && metering_screen_asks_first(link.live_image())) {
+        asker.post_ask(kLearningPeriodCaption, learning_period_question(), [services, owner](platform::PromptAnswer answer) {
+            if (answer == platform::PromptAnswer::Yes)
+                ui::exec_owned(new MeteringRollDialog(services, owner));
+            else
+                services.link_state.set_metering_roll_screen_open(false);
+        });
         return;
     }
     ui::exec_owned(new MeteringRollDialog(services, owner));

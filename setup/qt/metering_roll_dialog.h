@@ -37,7 +37,9 @@ enum class MeteringScreenFrom : std::uint8_t {
 };
 
 // Opens the metering roll speed screen over `owner` and returns when it
-// has closed; does nothing while it is open already.
-void run_metering_roll_screen(SetupContext services, QWidget* owner, MeteringScreenFrom from);
+// has closed; does nothing while it is open already. A knob push during
+// the learning period posts its question through `asker` and returns; the
+// screen opens on Yes.
+void run_metering_roll_screen(SetupContext services, QWidget* owner, platform::Asker& asker, MeteringScreenFrom from);
 
 }

@@ -156,10 +156,7 @@ void ExtendedSetupSelectionWindow::create_controls()
     on_click(this, sb::meter_roll_reverse, this, [this] { switch_metering_roll_reverse(m_services.link_state, m_services.prompts); });
     on_click(this, sb::temp_scale, this, [this] { switch_units(m_services.link_state, m_services.prompts); });
     on_click(this, sb::batches, this, [this] { reset_batch_counter(m_services.link_state, m_services.prompts); });
-    on_click(this, sb::user_saved_defaults, this, [this] {
-        UserSettingsDialog dialog(m_services, this);
-        dialog.exec();
-    });
+    on_click(this, sb::user_saved_defaults, this, [this] { ui::exec_owned(new UserSettingsDialog(m_services, this)); });
     on_click(this, sb::extended_exit, this, [this] {
         if (m_exit)
             m_exit();
@@ -179,23 +176,18 @@ void ExtendedSetupSelectionWindow::paint_client(gfx::Canvas&)
 }
 
 UserSettingsDialog::UserSettingsDialog(SetupContext services, QWidget* owner)
-    : PanelDialog({ QStringLiteral("USER_SETTINGS_DIALOG"), kDialogId, QStringLiteral("USER SETTINGS - 20"), kSize,
-                      kSetupDialogPlacement },
-          owner)
-    , m_services(services)
+    : SetupDialog({ { QStringLiteral("USER_SETTINGS_DIALOG"), kDialogId, QStringLiteral("USER SETTINGS - 20"), kSize, kSetupDialogPlacement } },
+          services, owner)
 {
-    QPushButton* save = add_dialog_button(client(), kSaveId, QStringLiteral("SAVE SETTINGS"), { 20, 150, 190, 56 }, 18);
-    connect(save, &QPushButton::clicked, this, [this] {
-        request_user_settings_command(m_services.link_state, UserSettingsCommand::Save);
-        accept();
-    });
-    QPushButton* restore = add_dialog_button(client(), kRestoreId, QStringLiteral("RESTORE SETTINGS"), { 230, 150, 190, 56 }, 18);
-    connect(restore, &QPushButton::clicked, this, [this] {
-        request_user_settings_command(m_services.link_state, UserSettingsCommand::Restore);
-        accept();
-    });
-    QPushButton* cancel = add_dialog_button(client(), kCancelId, QStringLiteral("CANCEL"), { 150, 90, 140, 44 }, 18);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const auto command = [this](UserSettingsCommand c) {
+        return [this, c] {
+            request_user_settings_command(this->services().link_state, c);
+            accept();
+        };
+    };
+    add_button(kSaveId, QStringLiteral("SAVE SETTINGS"), { 20, 150, 190, 56 }, command(UserSettingsCommand::Save), 18);
+    add_button(kRestoreId, QStringLiteral("RESTORE SETTINGS"), { 230, 150, 190, 56 }, command(UserSettingsCommand::Restore), 18);
+    add_button(kCancelId, QStringLiteral("CANCEL"), { 150, 90, 140, 44 }, [this] { reject(); }, 18);
 }
 
 void UserSettingsDialog::paint_client(gfx::Canvas& canvas, QPainter&)

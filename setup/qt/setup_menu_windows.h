@@ -58,7 +58,7 @@ private:
 
 // USER SETTINGS (dialog 479): save the dryer's settings or restore the saved
 // ones, each a one-frame command.
-class UserSettingsDialog final : public ui::PanelDialog {
+class UserSettingsDialog final : public SetupDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 479;
@@ -70,10 +70,8 @@ public:
     UserSettingsDialog(SetupContext services, QWidget* owner);
 
 protected:
+    void refresh_states(ControlStates&) override { }
     void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
-
-private:
-    SetupContext m_services;
 };
 
 }

@@ -51,13 +51,13 @@ StagedBatchSetupDialog::StagedBatchSetupDialog(SetupContext services, QWidget* o
     add_group(0, QStringLiteral("Safety Parameters"), { 10, 324, 600, 56 });
     add_button(S::kSafetyId, QStringLiteral("DISABLE"), { 20, 342, 105, 32 }, [this] { m_model.toggle_safety(); });
     add_button(S::kMaxTimeId, QStringLiteral("MAX TIME"), { 140, 342, 115, 32 }, [this] {
-        run_timer_editor(this->services(), link::row::max_drying_time, S::kMaxTimeLimits, this);
-        m_model.reload_max_drying_time();
+        if (run_timer_editor(this->services(), link::row::max_drying_time, S::kMaxTimeLimits, this))
+            m_model.reload_max_drying_time();
     });
     add_box(S::kMaxTimeBox, { 260, 344, 85, 28 });
     add_button(S::kMaxGrainTempId, QStringLiteral("MAX GRAIN TEMP"), { 360, 342, 150, 32 }, [this] {
-        run_temperature_editor(this->services(), link::row::max_grain_temp, S::kMaxGrainTempLimits, this);
-        m_model.reload_max_grain_temp();
+        if (run_temperature_editor(this->services(), link::row::max_grain_temp, S::kMaxGrainTempLimits, this))
+            m_model.reload_max_grain_temp();
     });
     add_box(S::kMaxGrainTempBox, { 515, 344, 85, 28 });
 

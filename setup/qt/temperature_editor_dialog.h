@@ -1,15 +1,18 @@
 #pragma once
 
-#include "setup/qt/setup_dialog.h"
+#include "setup/qt/editor_keypad.h"
+#include "setup/setup_edit.h"
 #include "setup/temperature_editor.h"
 
+#include <optional>
 
 namespace halcyr::setup {
 
 // The temperature editor (dialog 101): a three-digit keypad with DELETE and
 // CLEAR, DEFAULT, ACCEPT and CANCEL over a TemperatureEditContext. Its only
-// effect is the request and pending flag of the context's target.
-class TemperatureEditorDialog final : public ui::PanelDialog {
+// effect is the request and pending flag of the context's target, sent
+// through its SetupEdit.
+class TemperatureEditorDialog final : public NumberEditorDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 101;
@@ -23,7 +26,9 @@ public:
     static constexpr QSize kSize { 560, 340 }; // the client area
     static constexpr QRect kValueBox { QPoint(150, 40), QPoint(397, 109) };
 
-    TemperatureEditorDialog(TemperatureEditContext& context, SetupContext services, QWidget* owner);
+    // Opening loads `target_row` by the load rule, in the units the panel
+    // shows now.
+    TemperatureEditorDialog(SetupContext services, std::size_t target_row, const TemperatureLimits& limits, QWidget* owner);
 
     const TemperatureEditContext& context() const { return m_context; }
 
@@ -33,13 +38,12 @@ protected:
 private:
     void create_controls();
 
-    TemperatureEditContext& m_context;
-    SetupContext m_services;
+    SetupEdit m_edit;
+    TemperatureEditContext m_context;
 };
 
-// Opens the editor on a parameter row: the reported value becomes the
-// request, then the dialog runs modally over `owner`, in the units the
-// panel shows now.
-void run_temperature_editor(SetupContext services, std::size_t target_row, const TemperatureLimits& limits, QWidget* owner);
+// Runs the editor on a parameter row over `owner`; nothing when `owner`
+// went while it ran.
+std::optional<int> run_temperature_editor(SetupContext services, std::size_t target_row, const TemperatureLimits& limits, QWidget* owner);
 
 }

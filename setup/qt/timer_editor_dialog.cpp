@@ -1,6 +1,6 @@
 #include "setup/qt/timer_editor_dialog.h"
 
-#include "setup/qt/editor_keypad.h"
+#include "platform/qt/asking.h"
 
 #include <cstdio>
 
@@ -20,12 +20,12 @@ std::string min_sec_line(const char* pattern, int minutes, int seconds)
 
 }
 
-TimerEditorDialog::TimerEditorDialog(TimerEditContext& context, SetupContext services, QWidget* owner)
-    : PanelDialog({ QStringLiteral("TIMER_EDITOR_DIALOG"), kDialogId, QStringLiteral("MODIFYING TIMER SETPOINT - 21"), kSize,
-                      kSetupDialogPlacement },
-          owner)
-    , m_context(context)
-    , m_services(services)
+TimerEditorDialog::TimerEditorDialog(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner)
+    : NumberEditorDialog({ { QStringLiteral("TIMER_EDITOR_DIALOG"), kDialogId, QStringLiteral("MODIFYING TIMER SETPOINT - 21"), kSize,
+                             kSetupDialogPlacement } },
+          services, owner)
+    , m_edit(services.link_state, { target_row })
+    , m_context(open_timer_edit(m_edit, target_row, limits))
 {
     create_controls();
 }
@@ -33,27 +33,16 @@ TimerEditorDialog::TimerEditorDialog(TimerEditContext& context, SetupContext ser
 void TimerEditorDialog::create_keypad(TimerField field, int left, const int (&digit_ids)[10], int delete_id)
 {
     const KeypadGrid grid { { left, kKeyTop }, kKey };
-    add_digit_keys(client(), grid, digit_ids, 0, [this, field](int digit) {
-        timer_digit(m_context, field, digit);
-        repaint_client(kValueBox);
-    });
-    add_key(client(), delete_id, QStringLiteral("DELETE"), grid.place(3, 1, 2), 18, [this, field] {
-        timer_delete(m_context, field);
-        repaint_client(kValueBox);
-    });
+    add_digit_keys(grid, digit_ids, 0, [this, field](int digit) { timer_digit(m_context, field, digit); });
+    add_button(delete_id, QStringLiteral("DELETE"), grid.place(3, 1, 2), [this, field] { timer_delete(m_context, field); }, 18);
 }
 
 void TimerEditorDialog::create_controls()
 {
     create_keypad(TimerField::Minutes, 12, kMinutesDigitIds, kMinutesDeleteId);
     create_keypad(TimerField::Seconds, 412, kSecondsDigitIds, kSecondsDeleteId);
-    add_editor_commands(*this, 215, 170,
-        { kDefaultId, kAcceptId, kCancelId,
-            [this] {
-                timer_default(m_context);
-                repaint_client(kValueBox);
-            },
-            [this] { return accept_timer_edit(m_context, m_services.link_state, m_services.prompts); } });
+    add_editor_commands(215, 170,
+        { kDefaultId, kAcceptId, kCancelId, [this] { timer_default(m_context); }, [this] { return accept_timer_edit(m_context, m_edit); } });
 }
 
 void TimerEditorDialog::paint_client(gfx::Canvas& canvas, QPainter&)
@@ -71,11 +60,9 @@ void TimerEditorDialog::paint_client(gfx::Canvas& canvas, QPainter&)
     canvas.draw_text({ 412, 110, 588, 128 }, "SECONDS", label);
 }
 
-void run_timer_editor(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner)
+std::optional<int> run_timer_editor(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner)
 {
-    TimerEditContext context = open_timer_edit(services.link_state, target_row, limits);
-    TimerEditorDialog dialog(context, services, owner);
-    dialog.exec();
+    return ui::exec_owned(new TimerEditorDialog(services, target_row, limits, owner));
 }
 
 }

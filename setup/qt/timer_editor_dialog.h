@@ -1,15 +1,17 @@
 #pragma once
 
-#include "setup/qt/setup_dialog.h"
+#include "setup/qt/editor_keypad.h"
+#include "setup/setup_edit.h"
 #include "setup/timer_editor.h"
 
+#include <optional>
 
 namespace halcyr::setup {
 
 // The minutes:seconds editor (dialog 165): two keypads, DEFAULT, ACCEPT
 // and CANCEL over a TimerEditContext. Its only effect is the request and
-// pending flag of the context's target.
-class TimerEditorDialog final : public ui::PanelDialog {
+// pending flag of the context's target, sent through its SetupEdit.
+class TimerEditorDialog final : public NumberEditorDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 165;
@@ -24,7 +26,8 @@ public:
     static constexpr QSize kSize { 600, 340 }; // the client area
     static constexpr QRect kValueBox { QPoint(150, 40), QPoint(397, 109) };
 
-    TimerEditorDialog(TimerEditContext& context, SetupContext services, QWidget* owner);
+    // Opening loads `target_row` by the load rule.
+    TimerEditorDialog(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner);
 
     const TimerEditContext& context() const { return m_context; }
 
@@ -35,12 +38,12 @@ private:
     void create_controls();
     void create_keypad(TimerField field, int left, const int (&digit_ids)[10], int delete_id);
 
-    TimerEditContext& m_context;
-    SetupContext m_services;
+    SetupEdit m_edit;
+    TimerEditContext m_context;
 };
 
-// Opens the editor on a parameter row: the reported value becomes the
-// request, then the dialog runs modally over `owner`.
-void run_timer_editor(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner);
+// Runs the editor on a parameter row over `owner`; nothing when `owner`
+// went while it ran.
+std::optional<int> run_timer_editor(SetupContext services, std::size_t target_row, const TimerLimits& limits, QWidget* owner);
 
 }

@@ -25,26 +25,25 @@ TEST(DecodeMailbox, PostsBetweenTwoTakesAreMergedAndWakeTheReaderOnce)
     a.relayout = true;
     DecodeResult b;
     b.repaint = { View::DryerPic, View::CustomView };
-    b.open_metering_roll_screen = true;
     DecodeResult c;
     c.update_batch_buttons = true;
-    c.open_defaults_switch_prompt = true;
+    DecodeResult d;
+    d.deferred_command = true;
 
     EXPECT_FALSE(box.post(DecodeResult {})) << "a decode that changed nothing is not posted";
     EXPECT_TRUE(box.post(a));
     EXPECT_FALSE(box.post(b)) << "the reader is already being woken";
     EXPECT_FALSE(box.post(c));
+    EXPECT_FALSE(box.post(d));
 
     DecodeMailbox::Contents got = box.take();
     EXPECT_EQ(got.changes.repaint, (ViewSet { View::RightStatusBar, View::DryerPic, View::CustomView }));
     EXPECT_TRUE(got.changes.relayout);
     EXPECT_TRUE(got.changes.update_batch_buttons);
-    EXPECT_TRUE(got.changes.open_metering_roll_screen);
-    EXPECT_TRUE(got.changes.open_defaults_switch_prompt);
     EXPECT_EQ(got.warning_count, 0u);
 
     EXPECT_FALSE(box.take().changes.anything()) << "taken once";
-    EXPECT_TRUE(box.post(a)) << "after a take the next post wakes the reader again";
+    EXPECT_TRUE(box.post(d)) << "after a take the next post wakes the reader again, a deferred command's too";
 }
 
 TEST(DecodeMailbox, WarningsArriveInOrderAndAFullRingCountsWhatItDropped)

@@ -325,11 +325,11 @@ TEST_F(Decoding, AdvancedMoistureControlLeavingAutomaticSendsTheCurrentSpeeds)
 TEST_F(Decoding, DefaultsSwitchAsksForThePromptUntilTheOperatorLeavesIt)
 {
     DecodeResult r = decode({ { offset::dryer_flags, { 0x20 } } });
-    EXPECT_TRUE(r.open_defaults_switch_prompt);
+    EXPECT_TRUE(r.deferred_command);
     EXPECT_TRUE(state.open_defaults_switch_prompt);
 
     r = decode({ { offset::dryer_flags, { 0x00 } } });
-    EXPECT_FALSE(r.open_defaults_switch_prompt);
+    EXPECT_FALSE(r.deferred_command);
     EXPECT_FALSE(state.open_defaults_switch_prompt);
 
     r = decode({ { offset::dryer_flags, { 0x60 } } }); // back on with another bit
@@ -338,7 +338,7 @@ TEST_F(Decoding, DefaultsSwitchAsksForThePromptUntilTheOperatorLeavesIt)
     state.defaults_prompt_dismissed = true; // the operator left it with EXIT
     decode({ { offset::dryer_flags, { 0x00 } } });
     r = decode({ { offset::dryer_flags, { 0x20 } } });
-    EXPECT_FALSE(r.open_defaults_switch_prompt);
+    EXPECT_FALSE(r.deferred_command);
     EXPECT_FALSE(state.open_defaults_switch_prompt);
 }
 
@@ -354,14 +354,14 @@ TEST_F(Decoding, TheFirstImageTellsWhereTheKnobToggleStands)
         params = ParameterState {};
         state = DecoderState {};
         DecodeResult r = decode({ { knob, { first } } });
-        EXPECT_FALSE(r.open_metering_roll_screen);
+        EXPECT_FALSE(r.deferred_command);
         EXPECT_FALSE(state.open_metering_roll_screen);
         EXPECT_EQ(live[knob], first);
         EXPECT_EQ(params.requested[knob], first & 0x3F) << "the selector is still taken";
         r = decode();
-        EXPECT_FALSE(r.open_metering_roll_screen) << "the same image again";
+        EXPECT_FALSE(r.deferred_command) << "the same image again";
         r = decode({ { knob, { static_cast<std::uint8_t>(first ^ 0x80) } } });
-        EXPECT_TRUE(r.open_metering_roll_screen) << "the first push after it";
+        EXPECT_TRUE(r.deferred_command) << "the first push after it";
     }
 }
 
@@ -371,20 +371,20 @@ TEST_F(Decoding, KnobPushOpensTheMeteringRollScreen)
 
     decode(); // the toggle starts clear
     DecodeResult r = decode({ { knob, { 0x82 } } }); // pushed, adjusting state 2
-    EXPECT_TRUE(r.open_metering_roll_screen);
+    EXPECT_TRUE(r.deferred_command);
     EXPECT_TRUE(state.open_metering_roll_screen);
     EXPECT_EQ(live[knob], 0x82);
     EXPECT_EQ(params.requested[knob], 0x02) << "the state bits only";
 
     state.open_metering_roll_screen = false;
     r = decode({ { knob, { 0x81 } } }); // the state moves, no push
-    EXPECT_FALSE(r.open_metering_roll_screen);
+    EXPECT_FALSE(r.deferred_command);
     EXPECT_EQ(live[knob], 0x82) << "the live byte follows only a push";
     EXPECT_EQ(params.requested[knob], 0x01);
 
     state.metering_roll_screen_open = true;
     r = decode({ { knob, { 0x01 } } }); // pushed again while the screen is open
-    EXPECT_FALSE(r.open_metering_roll_screen);
+    EXPECT_FALSE(r.deferred_command);
     EXPECT_FALSE(state.open_metering_roll_screen);
     EXPECT_EQ(live[knob], 0x01);
 
@@ -393,7 +393,7 @@ TEST_F(Decoding, KnobPushOpensTheMeteringRollScreen)
     params.speed_by_touch_screen = 1;
     params.requested[knob] = 0x07;
     r = decode({ { knob, { 0x83 } } });
-    EXPECT_FALSE(r.open_metering_roll_screen);
+    EXPECT_FALSE(r.deferred_command);
     EXPECT_EQ(params.requested[knob], 0x07);
 }
 

@@ -24,7 +24,6 @@ protected:
     GraphWindowTest()
     {
         halcyr::testing::test_app();
-        resources::init_resources();
     }
 
     std::unique_ptr<GraphWindow> make_window()
@@ -89,6 +88,8 @@ TEST_F(GraphWindowTest, TheScrollBarFollowsTheDataAndStopsAtTheLimit)
 
     // Data arrives while the panel runs: the range grows with it.
     write_hours(5);
+    EXPECT_EQ(bar->maximum(), 0) << "painting reads no files";
+    window->sample_appended();
     EXPECT_TRUE(plot_texts(*window).contains(QStringLiteral("[-0 HR]")));
     EXPECT_EQ(bar->maximum(), 5);
     EXPECT_EQ(bar->value(), 5);

@@ -94,7 +94,6 @@ protected:
     void SetUp() override
     {
         halcyr::testing::test_app();
-        resources::init_resources();
         m_main = std::make_unique<QWidget>();
         m_main->setGeometry(0, 0, 640, 480);
         window = new ViewWindow({ QStringLiteral("TEST_WINDOW"), {}, kGeometry, false, kGround }, m_main.get(),
@@ -188,7 +187,6 @@ TEST_F(PanelWindowTest, ARepaintThatDrawsTheSameAsBeforePaintsNothing)
 TEST(DisplayListReplay, ChangedRegionsGiveThePixelsOfAWholePaintInEitherFormat)
 {
     halcyr::testing::test_app();
-    resources::init_resources();
     const QSize size(296, 326);
     const QPoint at(20, 10); // where the area lies in the image, as a window in its backing store
     for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {

@@ -29,7 +29,6 @@ void ensure_app()
     static QGuiApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QGuiApplication(argc, argv);
-        init_resources();
         init_svg_resources();
         return a;
     }();

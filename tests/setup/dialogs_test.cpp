@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "platform/qt/controls.h"
 #include "support/dialog_checks.h"
+#include "support/qt_app.h"
 #include "setup/batch_timers.h"
 #include "setup/qt/batch_drying_window.h"
 #include "setup/qt/setup_menu_windows.h"
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace halcyr::setup {
 namespace {
@@ -58,6 +61,9 @@ protected:
 
     void click(ui::PanelDialog& dialog, int id) { qobject_cast<QPushButton*>(ui::find_control(&dialog, id))->click(); }
 
+    static constexpr TimerLimits kTimerLimits { { 0, 0 }, { 60, 0 }, { 20, 0 } };
+    static constexpr TemperatureLimits kTemperatureLimits { 50, 400, 180 };
+
     link::LinkState m_link;
     halcyr::testing::ScriptedPrompts m_prompts;
     std::unique_ptr<QWidget> m_main;
@@ -66,8 +72,7 @@ protected:
 
 TEST_F(SetupDialogsTest, TimerEditorOverTheBatchWindowShowsItsTitleAndWholeKeypads)
 {
-    TimerEditContext context;
-    TimerEditorDialog dialog(context, services(), m_batch);
+    TimerEditorDialog dialog(services(), link::row::cool_timer_setpoint, kTimerLimits, m_batch);
     using D = TimerEditorDialog;
     check_shown(dialog, QStringLiteral("MODIFYING TIMER SETPOINT - 21"),
         {
@@ -86,18 +91,17 @@ TEST_F(SetupDialogsTest, TimerEditorOverTheBatchWindowShowsItsTitleAndWholeKeypa
     // Every key types its own digit into its own field.
     for (int i = 0; i < 10; ++i) {
         const int digit = i == 9 ? 0 : i + 1;
-        context = {};
-        click(dialog, D::kMinutesDigitIds[i]);
-        click(dialog, D::kSecondsDigitIds[i]);
-        EXPECT_EQ(context.minutes, digit);
-        EXPECT_EQ(context.seconds, digit);
+        TimerEditorDialog fresh(services(), link::row::cool_timer_setpoint, kTimerLimits, m_batch);
+        click(fresh, D::kMinutesDigitIds[i]);
+        click(fresh, D::kSecondsDigitIds[i]);
+        EXPECT_EQ(fresh.context().minutes, digit);
+        EXPECT_EQ(fresh.context().seconds, digit);
     }
 }
 
 TEST_F(SetupDialogsTest, TemperatureEditorShowsItsTitleAndItsKeypad)
 {
-    TemperatureEditContext context;
-    TemperatureEditorDialog dialog(context, services(), m_batch);
+    TemperatureEditorDialog dialog(services(), link::row::max_grain_temp, kTemperatureLimits, m_batch);
     using D = TemperatureEditorDialog;
     check_shown(dialog, QStringLiteral("Modifying Temperature Setpoint - 22"),
         {
@@ -111,13 +115,13 @@ TEST_F(SetupDialogsTest, TemperatureEditorShowsItsTitleAndItsKeypad)
         });
 
     for (int i = 0; i < 10; ++i) {
-        context = {};
-        click(dialog, D::kDigitIds[i]);
-        EXPECT_EQ(context.value, i == 9 ? 0 : i + 1);
+        TemperatureEditorDialog fresh(services(), link::row::max_grain_temp, kTemperatureLimits, m_batch);
+        click(fresh, D::kDigitIds[i]);
+        EXPECT_EQ(fresh.context().value, i == 9 ? 0 : i + 1);
     }
     click(dialog, D::kDigitIds[0]);
     click(dialog, D::kClearId);
-    EXPECT_EQ(context.value, 0);
+    EXPECT_EQ(dialog.context().value, 0);
 }
 
 TEST_F(SetupDialogsTest, AcceptClosesTheEditorInRangeOrNotAndCancelCloses)
@@ -140,15 +144,46 @@ TEST_F(SetupDialogsTest, AcceptClosesTheEditorInRangeOrNotAndCancelCloses)
         const std::size_t asked_before = m_prompts.asked().size();
         if (c.asked)
             m_prompts.then_answer(platform::PromptAnswer::Ok);
-        TimerEditContext context = open_timer_edit(m_link, link::row::cool_timer_setpoint, limits);
-        TimerEditorDialog dialog(context, services(), m_batch);
+        TimerEditorDialog dialog(services(), link::row::cool_timer_setpoint, limits, m_batch);
         dialog.show();
         click(dialog, TimerEditorDialog::kMinutesDigitIds[c.minutes_key]); // 5 or 7, then 0
         click(dialog, TimerEditorDialog::kMinutesDigitIds[9]);
         click(dialog, c.command);
-        EXPECT_FALSE(dialog.isVisible());
+        // A refused value is told first; the editor closes on the answer.
+        EXPECT_TRUE(halcyr::testing::wait_until([&] { return !dialog.isVisible(); }));
         EXPECT_EQ(dialog.result(), c.result);
         EXPECT_EQ(m_prompts.asked().size() - asked_before, c.asked);
+    }
+}
+
+TEST_F(SetupDialogsTest, EditorsRunAsChildrenAndSayWhenTheirOwnerWentWhileTheyRan)
+{
+    const std::function<std::optional<int>(QWidget*)> runs[] = {
+        [this](QWidget* owner) { return run_timer_editor(services(), link::row::cool_timer_setpoint, kTimerLimits, owner); },
+        [this](QWidget* owner) { return run_temperature_editor(services(), link::row::max_grain_temp, kTemperatureLimits, owner); },
+    };
+    for (const auto& run : runs) {
+        for (const bool owner_goes : { false, true }) {
+            SCOPED_TRACE(owner_goes ? "owner goes" : "cancelled");
+            auto* owner = new QWidget(m_main.get());
+            owner->show();
+            QTimer::singleShot(0, owner, [owner, owner_goes] {
+                auto* editor = owner->findChild<QDialog*>();
+                ASSERT_NE(editor, nullptr);
+                if (owner_goes)
+                    delete owner;
+                else
+                    editor->reject();
+            });
+            const std::optional<int> result = run(owner);
+            if (owner_goes) {
+                EXPECT_FALSE(result.has_value());
+            } else {
+                EXPECT_EQ(result, std::optional<int>(QDialog::Rejected));
+                EXPECT_EQ(owner->findChild<QDialog*>(), nullptr);
+                delete owner;
+            }
+        }
     }
 }
 
@@ -171,10 +206,8 @@ TEST_F(SetupDialogsTest, EditorsOpenWholeOnTheScreenOverOwnersAtItsEdges)
         QWidget owner(m_main.get());
         owner.setGeometry(place);
         owner.show();
-        TimerEditContext timer;
-        TimerEditorDialog timer_editor(timer, services(), &owner);
-        TemperatureEditContext temperature;
-        TemperatureEditorDialog temperature_editor(temperature, services(), &owner);
+        TimerEditorDialog timer_editor(services(), link::row::cool_timer_setpoint, kTimerLimits, &owner);
+        TemperatureEditorDialog temperature_editor(services(), link::row::max_grain_temp, kTemperatureLimits, &owner);
         for (QDialog* dialog : std::initializer_list<QDialog*> { &timer_editor, &temperature_editor }) {
             dialog->show();
             EXPECT_TRUE(m_main->geometry().contains(dialog->frameGeometry()))

@@ -10,6 +10,7 @@
 #include "setup/qt/hardware_setup_dialog.h"
 #include "setup/qt/metering_roll_dialog.h"
 #include "setup/qt/unload_dialogs.h"
+#include "platform/qt/asking.h"
 #include "support/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,15 @@ protected:
     {
         SetupDialogFixture::SetUp();
         set_live(off::dryer_type_switch, { 0x80 });
+        m_asking = std::make_unique<ui::Asking>(m_main.get(), m_prompts);
     }
+    void TearDown() override
+    {
+        m_asking.reset();
+        SetupDialogFixture::TearDown();
+    }
+
+    std::unique_ptr<ui::Asking> m_asking;
 };
 
 TEST_F(HardwareDialogsOnScreen, EachOpensWholeWithItsTitle)
@@ -205,10 +214,10 @@ TEST_F(HardwareDialogsOnScreen, AKnobPushWhileTheScreenIsOpenOpensNoSecond)
             }
         });
         // A second push (or MISC) while it is open.
-        run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::KnobPush);
+        run_metering_roll_screen(services(), m_main.get(), *m_asking, MeteringScreenFrom::KnobPush);
         click_control(screen, MeteringRollSetup::kCancelId);
     });
-    run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::KnobPush);
+    run_metering_roll_screen(services(), m_main.get(), *m_asking, MeteringScreenFrom::KnobPush);
     EXPECT_TRUE(first);
     EXPECT_FALSE(stacked);
     EXPECT_FALSE(m_link.metering_roll_screen_open());
@@ -220,10 +229,25 @@ TEST_F(HardwareDialogsOnScreen, DuringTheLearningPeriodAKnobPushAsksFirst)
     set_live(off::mc_auto_countdown, { 9 });
     set_live(off::switch_inputs, { 0x04 });
     m_prompts.then_answer(PromptAnswer::No);
-    run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::KnobPush);
+    run_metering_roll_screen(services(), m_main.get(), *m_asking, MeteringScreenFrom::KnobPush);
+    // Posted, as every question of the panel: asked from the event loop.
+    EXPECT_TRUE(m_prompts.asked().empty());
+    EXPECT_TRUE(m_link.metering_roll_screen_open());
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return !m_link.metering_roll_screen_open(); }));
     ASSERT_EQ(m_prompts.asked().size(), 1u);
     EXPECT_EQ(m_prompts.asked()[0].caption, "MOISTURE CONTROL LEARNING PERIOD STILL ACTIVE");
-    EXPECT_FALSE(m_link.metering_roll_screen_open());
+
+    // Yes opens the screen.
+    bool opened_on_yes = false;
+    m_prompts.then_answer(PromptAnswer::Yes);
+    run_metering_roll_screen(services(), m_main.get(), *m_asking, MeteringScreenFrom::KnobPush);
+    when_modal_opens([&](QWidget* screen) {
+        opened_on_yes = screen && screen->objectName() == "METERING_ROLL_DIALOG";
+        click_control(screen, MeteringRollSetup::kCancelId);
+    });
+    ASSERT_TRUE(halcyr::testing::wait_until([&] { return !m_link.metering_roll_screen_open(); }));
+    EXPECT_TRUE(opened_on_yes);
+    EXPECT_EQ(m_prompts.asked().size(), 2u);
 
     // From MISC it opens without the question.
     bool opened = false;
@@ -231,9 +255,9 @@ TEST_F(HardwareDialogsOnScreen, DuringTheLearningPeriodAKnobPushAsksFirst)
         opened = screen && screen->objectName() == "METERING_ROLL_DIALOG";
         click_control(screen, MeteringRollSetup::kCancelId);
     });
-    run_metering_roll_screen(services(), m_main.get(), MeteringScreenFrom::Misc);
+    run_metering_roll_screen(services(), m_main.get(), *m_asking, MeteringScreenFrom::Misc);
     EXPECT_TRUE(opened);
-    EXPECT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked().size(), 2u);
 }
 
 }

@@ -157,13 +157,19 @@ protected:
         ASSERT_LT(m_row, link::kParameterRowCount);
     }
     std::vector<std::uint8_t> plenum_1_request() { return requested(link::offset::plenum_setpoints + 10, 2); }
+    TemperatureEditContext open(const TemperatureLimits& limits, bool metric_units)
+    {
+        m_edit.emplace(m_link, std::initializer_list<std::size_t> { m_row });
+        return open_temperature_edit(*m_edit, m_row, limits, metric_units);
+    }
 
     std::size_t m_row = 0;
+    std::optional<SetupEdit> m_edit;
 };
 
 TEST_F(TemperatureEditing, OpeningLoadsTheReportedValueInTheShownUnit)
 {
-    TemperatureEditContext f = open_temperature_edit(m_link, m_row, kPlenum, false);
+    TemperatureEditContext f = open(kPlenum, false);
     EXPECT_EQ(plenum_1_request(), (std::vector<std::uint8_t> { 180, 0 }));
     EXPECT_EQ(f.value, 180);
     EXPECT_EQ(f.entry_state, 0);
@@ -171,43 +177,39 @@ TEST_F(TemperatureEditing, OpeningLoadsTheReportedValueInTheShownUnit)
     EXPECT_EQ(f.target_row, m_row);
     EXPECT_TRUE(pending_rows().empty());
 
-    TemperatureEditContext c = open_temperature_edit(m_link, m_row, kPlenum, true);
+    TemperatureEditContext c = open(kPlenum, true);
     EXPECT_EQ(c.value, 82);
 }
 
 TEST_F(TemperatureEditing, AcceptWithoutAKeyInCelsiusStoresTheCorrectedValue)
 {
-    TemperatureEditContext c = open_temperature_edit(m_link, m_row, kPlenum, true);
-    EXPECT_EQ(accept_temperature_edit(c, m_link, m_prompts), AcceptOutcome::Stored);
+    TemperatureEditContext c = open(kPlenum, true);
+    EXPECT_EQ(accept_temperature_edit(c, *m_edit), AcceptOutcome::Stored);
     EXPECT_EQ(plenum_1_request(), (std::vector<std::uint8_t> { 181, 0 }));
     EXPECT_EQ(pending_rows(), (std::vector<std::size_t> { m_row }));
 }
 
 TEST_F(TemperatureEditing, AcceptOfTheUnchangedValueIsStillRequested)
 {
-    TemperatureEditContext c = open_temperature_edit(m_link, m_row, kPlenum, false);
-    EXPECT_EQ(accept_temperature_edit(c, m_link, m_prompts), AcceptOutcome::Stored);
+    TemperatureEditContext c = open(kPlenum, false);
+    EXPECT_EQ(accept_temperature_edit(c, *m_edit), AcceptOutcome::Stored);
     EXPECT_EQ(plenum_1_request(), (std::vector<std::uint8_t> { 180, 0 }));
     EXPECT_TRUE(m_link.pending(m_row));
 }
 
 TEST_F(TemperatureEditing, ValueAbove255TravelsInTwoBytes)
 {
-    TemperatureEditContext c = open_temperature_edit(m_link, m_row, { 50, 400, 180 }, false);
+    TemperatureEditContext c = open({ 50, 400, 180 }, false);
     press(c, "301");
-    EXPECT_EQ(accept_temperature_edit(c, m_link, m_prompts), AcceptOutcome::Stored);
+    EXPECT_EQ(accept_temperature_edit(c, *m_edit), AcceptOutcome::Stored);
     EXPECT_EQ(plenum_1_request(), (std::vector<std::uint8_t> { 0x2D, 0x01 }));
 }
 
-TEST_F(TemperatureEditing, OutOfRangeAcceptSaysSoOnceAndChangesNothing)
+TEST_F(TemperatureEditing, OutOfRangeAcceptChangesNothing)
 {
-    TemperatureEditContext c = open_temperature_edit(m_link, m_row, kPlenum, false);
+    TemperatureEditContext c = open(kPlenum, false);
     press(c, "251");
-    m_prompts.then_answer(platform::PromptAnswer::Ok);
-    EXPECT_EQ(accept_temperature_edit(c, m_link, m_prompts), AcceptOutcome::OutOfRange);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, "The value entered is out of range.");
-    EXPECT_EQ(m_prompts.asked()[0].caption, "WARNING!");
+    EXPECT_EQ(accept_temperature_edit(c, *m_edit), AcceptOutcome::OutOfRange);
     EXPECT_TRUE(pending_rows().empty());
     EXPECT_EQ(plenum_1_request(), (std::vector<std::uint8_t> { 180, 0 }));
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sstream>
 #include <string>
 
@@ -152,9 +154,14 @@ protected:
         m_row = timer_row(Timer::LoadDelay);
         ASSERT_LT(m_row, link::kParameterRowCount);
     }
-    TimerEditContext open() { return open_timer_edit(m_link, m_row, timer_limits(Timer::LoadDelay, false)); }
+    TimerEditContext open()
+    {
+        m_edit.emplace(m_link, std::initializer_list<std::size_t> { m_row });
+        return open_timer_edit(*m_edit, m_row, timer_limits(Timer::LoadDelay, false));
+    }
 
     std::size_t m_row = 0;
+    std::optional<SetupEdit> m_edit;
 };
 
 TEST_F(TimerEditing, OpeningLoadsTheReportedValueWithoutFlaggingIt)
@@ -176,31 +183,29 @@ TEST_F(TimerEditing, OpeningLoadsTheReportedValueWithoutFlaggingIt)
 TEST_F(TimerEditing, AcceptWithoutAKeySendsTheSameValueAgain)
 {
     TimerEditContext c = open();
-    EXPECT_EQ(accept_timer_edit(c, m_link, m_prompts), AcceptOutcome::Stored);
+    EXPECT_EQ(accept_timer_edit(c, *m_edit), AcceptOutcome::Stored);
     EXPECT_EQ(pending_rows(), (std::vector<std::size_t> { m_row }));
     EXPECT_EQ(requested(link::offset::load_startup_delay, 2), (std::vector<std::uint8_t> { 3, 20 }));
-    EXPECT_TRUE(m_prompts.asked().empty());
 }
 
 TEST_F(TimerEditing, DefaultThenAcceptStoresTheDefault)
 {
     TimerEditContext c = open();
     press(c, "P");
-    EXPECT_EQ(accept_timer_edit(c, m_link, m_prompts), AcceptOutcome::Stored);
+    EXPECT_EQ(accept_timer_edit(c, *m_edit), AcceptOutcome::Stored);
     EXPECT_EQ(requested(link::offset::load_startup_delay, 2), (std::vector<std::uint8_t> { 2, 0 }));
     EXPECT_TRUE(m_link.pending(m_row));
 }
 
-TEST_F(TimerEditing, OutOfRangeAcceptSaysSoOnceAndChangesNothing)
+TEST_F(TimerEditing, OutOfRangeAcceptChangesNothing)
 {
     TimerEditContext c = open();
     press(c, "mD s9");
-    m_prompts.then_answer(platform::PromptAnswer::Ok);
-    EXPECT_EQ(accept_timer_edit(c, m_link, m_prompts), AcceptOutcome::OutOfRange);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, "The value entered is out of range.");
-    EXPECT_EQ(m_prompts.asked()[0].caption, "WARNING!");
-    EXPECT_EQ(m_prompts.asked()[0].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(accept_timer_edit(c, *m_edit), AcceptOutcome::OutOfRange);
+    const platform::Question told = out_of_range_question();
+    EXPECT_EQ(told.text, "The value entered is out of range.");
+    EXPECT_EQ(told.caption, "WARNING!");
+    EXPECT_EQ(told.buttons, platform::PromptButtons::Ok);
     EXPECT_TRUE(pending_rows().empty());
     EXPECT_EQ(requested(link::offset::load_startup_delay, 2), (std::vector<std::uint8_t> { 3, 20 }));
 }

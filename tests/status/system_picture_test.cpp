@@ -155,14 +155,14 @@ TEST(FanHeaterSprite, StateFromHeatFanAndHighFire)
         FanHeaterState state;
     };
     const Case cases[] = {
-        { 0, 0, FanHeaterState::A },
-        { 0, kHighFire | kFlame, FanHeaterState::A },
-        { kFanRunning, 0, FanHeaterState::B },
-        { kFanRunning, kHighFire, FanHeaterState::B }, // high fire without heat is not a burner state
-        { kHeatOn, 0, FanHeaterState::C },
-        { kHeatOn | kFanRunning, kFlame, FanHeaterState::C },
-        { kHeatOn, kHighFire, FanHeaterState::D },
-        { kHeatOn | kFanRunning, kHighFire | kFlame, FanHeaterState::D },
+        { 0, 0, FanHeaterState::Idle },
+        { 0, kHighFire | kFlame, FanHeaterState::Idle },
+        { kFanRunning, 0, FanHeaterState::FanRunning },
+        { kFanRunning, kHighFire, FanHeaterState::FanRunning }, // high fire without heat is not a burner state
+        { kHeatOn, 0, FanHeaterState::LowFire },
+        { kHeatOn | kFanRunning, kFlame, FanHeaterState::LowFire },
+        { kHeatOn, kHighFire, FanHeaterState::HighFire },
+        { kHeatOn | kFanRunning, kHighFire | kFlame, FanHeaterState::HighFire },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "flags " << int(c.sensor_flags) << " output " << int(c.output));
@@ -183,18 +183,18 @@ TEST(FanHeaterSprite, BitmapOfEachSetStateAndFrame)
         int frame0;
     };
     const Case cases[] = {
-        { FanHeaterSprite::Large, FanHeaterState::A, 292 },
-        { FanHeaterSprite::Large, FanHeaterState::B, 295 },
-        { FanHeaterSprite::Large, FanHeaterState::C, 304 },
-        { FanHeaterSprite::Large, FanHeaterState::D, 301 },
-        { FanHeaterSprite::Small, FanHeaterState::A, 341 },
-        { FanHeaterSprite::Small, FanHeaterState::B, 344 },
-        { FanHeaterSprite::Small, FanHeaterState::C, 350 },
-        { FanHeaterSprite::Small, FanHeaterState::D, 347 },
-        { FanHeaterSprite::ThreeModule, FanHeaterState::A, 325 },
-        { FanHeaterSprite::ThreeModule, FanHeaterState::B, 328 },
-        { FanHeaterSprite::ThreeModule, FanHeaterState::C, 331 },
-        { FanHeaterSprite::ThreeModule, FanHeaterState::D, 334 },
+        { FanHeaterSprite::Large, FanHeaterState::Idle, 292 },
+        { FanHeaterSprite::Large, FanHeaterState::FanRunning, 295 },
+        { FanHeaterSprite::Large, FanHeaterState::LowFire, 304 },
+        { FanHeaterSprite::Large, FanHeaterState::HighFire, 301 },
+        { FanHeaterSprite::Small, FanHeaterState::Idle, 341 },
+        { FanHeaterSprite::Small, FanHeaterState::FanRunning, 344 },
+        { FanHeaterSprite::Small, FanHeaterState::LowFire, 350 },
+        { FanHeaterSprite::Small, FanHeaterState::HighFire, 347 },
+        { FanHeaterSprite::ThreeModule, FanHeaterState::Idle, 325 },
+        { FanHeaterSprite::ThreeModule, FanHeaterState::FanRunning, 328 },
+        { FanHeaterSprite::ThreeModule, FanHeaterState::LowFire, 331 },
+        { FanHeaterSprite::ThreeModule, FanHeaterState::HighFire, 334 },
     };
     for (const Case& c : cases)
         for (int frame = 0; frame < 3; ++frame)

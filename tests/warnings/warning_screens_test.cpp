@@ -268,9 +268,9 @@ TEST_F(WarningViewTest, LinkLostShowsItsScreenOverAnyWarning)
     set_warning(14, 5);
     lose_link();
     RecordingCanvas canvas;
-    const auto title = view.paint(canvas, kClient);
+    view.paint(canvas, kClient);
 
-    EXPECT_EQ(title, " CONNECTION TO DRYER LOST!");
+    EXPECT_EQ(view.title(), " CONNECTION TO DRYER LOST!");
     ASSERT_FALSE(canvas.calls().empty());
     EXPECT_EQ(canvas.calls().front(), (RecordingCanvas::Call { RecordingCanvas::FillRect { kClient, { 100, 100, 100 } } }));
     EXPECT_TRUE(canvas.has_text("Trying to Reconnect..."));
@@ -284,9 +284,9 @@ TEST_F(WarningViewTest, WarningShowsItsPictureUnderTheScreen)
 {
     set_warning(14, 0); // a node id alone is a warning too
     RecordingCanvas canvas;
-    const auto title = view.paint(canvas, kClient);
+    view.paint(canvas, kClient);
 
-    EXPECT_EQ(title, " WARNING - DRYER SHUTTING DOWN!");
+    EXPECT_EQ(view.title(), " WARNING - DRYER SHUTTING DOWN!");
     EXPECT_FALSE(link.reconnect_requested());
     ASSERT_GE(canvas.calls().size(), 2u);
     EXPECT_EQ(canvas.calls()[1], (RecordingCanvas::Call { RecordingCanvas::Bitmap { 517, { 20, 1 } } }));
@@ -296,7 +296,8 @@ TEST_F(WarningViewTest, WarningShowsItsPictureUnderTheScreen)
 TEST_F(WarningViewTest, NothingButTheGroundWithoutWarningOrLinkLoss)
 {
     RecordingCanvas canvas;
-    EXPECT_FALSE(view.paint(canvas, kClient));
+    view.paint(canvas, kClient);
+    EXPECT_FALSE(view.title());
     EXPECT_EQ(canvas.calls().size(), 1u);
     EXPECT_FALSE(link.reconnect_requested());
 }

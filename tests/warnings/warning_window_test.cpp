@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -64,12 +65,7 @@ std::string huge_bmp_header()
 }
 
 // The windows draw the panel's bitmaps, which live in the resources.
-QApplication& app_with_artwork()
-{
-    QApplication& app = halcyr::testing::test_app();
-    resources::init_resources();
-    return app;
-}
+QApplication& app_with_artwork() { return halcyr::testing::test_app(); }
 
 class WarningWindowTest : public ::testing::Test {
 protected:
@@ -111,17 +107,30 @@ TEST_F(WarningWindowTest, IsTheWarningWindowWithItsHelpButton)
     EXPECT_EQ(button->normal_bitmap(), 205);
 }
 
-TEST_F(WarningWindowTest, PaintSetsTheTitleFromWhatItShows)
+TEST_F(WarningWindowTest, TheTimersSetTheTitleFromWhatItShowsAndPaintingDoesNot)
 {
     set_warning(14, 5);
     window.grab();
-    EXPECT_EQ(window.title(), " WARNING - DRYER SHUTTING DOWN!");
-    EXPECT_FALSE(link.reconnect_requested());
+    EXPECT_EQ(window.title(), " WARNING - DRYER SHUTTING DOWN! - 05") << "a paint only draws";
 
-    lose_link();
-    window.grab();
-    EXPECT_EQ(window.title(), " CONNECTION TO DRYER LOST!");
-    EXPECT_FALSE(link.reconnect_requested()) << "the 100 ms timer asks for reconnects, not the paint";
+    // Hidden, so nothing is painted: the title follows all the same.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> tick;
+        const char* title;
+    };
+    const Step steps[] = {
+        { "warning, window repaint", [] {}, [this] { window.repaint_warning(); }, " WARNING - DRYER SHUTTING DOWN!" },
+        { "link lost, band repaint", [this] { lose_link(); }, [this] { window.repaint_band(); }, " CONNECTION TO DRYER LOST!" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        step.tick();
+        EXPECT_EQ(window.title(), step.title);
+    }
+    EXPECT_FALSE(link.reconnect_requested()) << "the 100 ms timer asks for reconnects, not the repaints";
 }
 
 TEST_F(WarningWindowTest, HelpButtonOpensTheCurrentWarningsPage)
@@ -232,7 +241,20 @@ TEST_F(WarningWindowTest, DoorWarningAnimatesTheHelpPicture)
     const std::vector<QColor> expected { Qt::red, Qt::green, Qt::blue, Qt::white, Qt::white, Qt::white, Qt::white, Qt::red };
     EXPECT_EQ(seen, expected);
 
-    set_warning(0, 0);
+    // Each picture was decoded once; painting again reads no file.
+    for (int i = 0; i < 4; ++i)
+        std::filesystem::remove(root.path() / "Hard Disk/WarningBitmaps" / ("IMG_014" + std::to_string(i + 1) + ".bmp"));
+    for (int tick = 0; tick < 4; ++tick) {
+        window.advance_door_animation();
+        EXPECT_NE(help->client()->grab().toImage().pixelColor(door), QColor(Qt::black));
+    }
+    EXPECT_FALSE(help->picture_failed());
+    EXPECT_TRUE(prompts.asked().empty());
+
+    set_warning(15, 2);
+    help->client()->grab();
+    EXPECT_NE(help->client()->grab().toImage().pixelColor(door), QColor(Qt::black)) << "a paint changes nothing";
+    window.repaint_warning();
     EXPECT_EQ(help->client()->grab().toImage().pixelColor(door), QColor(Qt::black)) << "the help warning's own picture once the door is shut";
 }
 

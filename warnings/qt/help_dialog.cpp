@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace halcyr::warnings {
 
@@ -24,6 +25,13 @@ HelpDialog::HelpDialog(HelpContext context, WarningPair help_warning, bool from_
     setWindowModality(Qt::ApplicationModal);
     create_controls();
     load_text();
+}
+
+void HelpDialog::showEvent(QShowEvent* event)
+{
+    PanelDialog::showEvent(event);
+    // Here, not at making: a missing picture's question needs the page shown.
+    refresh_picture();
 }
 
 void HelpDialog::create_controls()
@@ -76,22 +84,38 @@ std::optional<QImage> HelpDialog::load_picture(const std::filesystem::path& file
     return image;
 }
 
-void HelpDialog::paint_client(gfx::Canvas&, QPainter& p)
+const QImage* HelpDialog::picture(const std::string& panel_path)
+{
+    auto it = m_pictures.find(panel_path);
+    if (it == m_pictures.end())
+        it = m_pictures.emplace(panel_path, load_picture(m_context.paths.resolve(panel_path))).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+void HelpDialog::refresh_picture()
 {
     if (m_picture_failed)
         return;
-
     const link::StatusImage image = m_context.link.live_image();
     const WarningPair current { image.warning_node_id(), image.warning_id() };
-    const std::string panel_path = help_dialog_picture_panel_path(current, m_help_warning, m_context.door.step());
-    if (std::optional<QImage> picture = load_picture(m_context.paths.resolve(panel_path))) {
-        p.setClipRect(kPictureRect);
-        p.drawImage(kPictureRect.topLeft(), *picture);
-        return;
+    const QImage* now = picture(help_dialog_picture_panel_path(current, m_help_warning, m_context.door.step()));
+    if (!now) {
+        m_shown = nullptr;
+        m_picture_failed = true;
+        ask_about_missing_picture();
     }
-    // No question from inside a paint: it is asked once the paint is over.
-    m_picture_failed = true;
-    ask_about_missing_picture();
+    if (now != m_shown) {
+        m_shown = now;
+        repaint_client(kPictureRect);
+    }
+}
+
+void HelpDialog::paint_client(gfx::Canvas&, QPainter& p)
+{
+    if (!m_shown)
+        return;
+    p.setClipRect(kPictureRect);
+    p.drawImage(kPictureRect.topLeft(), *m_shown);
 }
 
 void HelpDialog::ask_about_missing_picture()
@@ -101,7 +125,10 @@ void HelpDialog::ask_about_missing_picture()
         [this](platform::PromptAnswer answer) {
             if (answer == platform::PromptAnswer::Retry) {
                 m_picture_failed = false;
-                repaint_client(kPictureRect);
+                m_pictures.clear();
+                // From the event loop: while this answer runs, its question
+                // still stands, and a second one like it would not be asked.
+                QTimer::singleShot(0, this, [this] { refresh_picture(); });
             } else {
                 close_help();
             }

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QRect>
 
+#include <map>
 #include <optional>
+#include <string>
 
 class QListWidget;
 
@@ -25,8 +27,11 @@ struct HelpContext {
 };
 
 // The help page of one warning: its picture above, its text file as a list
-// below, and CLOSE. The picture is read again on every paint, so a changed
-// file shows at once; the text is read once when the dialog opens.
+// below, and CLOSE. The picture is read when the page opens and when the
+// one it is to show changes (the door's steps, the current warning); each
+// file is decoded once while the page is open, and Retry on the
+// missing-picture question reads them all again. The text is read once
+// when the dialog opens.
 //
 // A page lives from its opening until it is closed (CLOSE, Cancel on the
 // missing-picture question, the warning clearing): closing deletes it.
@@ -64,8 +69,9 @@ public:
     // What CLOSE does; the 100 ms timer uses it too. The page is deleted
     // once the event loop comes round.
     void close_help();
-    // The door has moved: repaint its part of the picture.
-    void repaint_door() { repaint_client(kDoorRect); }
+    // The door has moved, or the current warning may have changed: takes
+    // the picture that is to show now and repaints it if it is another.
+    void refresh_picture();
 
     // Loads a help picture; nothing for a missing, unreadable, malformed or
     // oversized file.
@@ -73,17 +79,24 @@ public:
 
 protected:
     void paint_client(gfx::Canvas& canvas, QPainter& painter) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void create_controls();
     void load_text();
     void ask_about_missing_picture();
+    // The picture of `panel_path`, decoded once; nothing when it is missing.
+    const QImage* picture(const std::string& panel_path);
 
     HelpContext m_context;
     WarningPair m_help_warning;
     bool m_from_history;
     QListWidget* m_list = nullptr;
     bool m_picture_failed = false;
+    // What the paint draws: null while there is nothing to show.
+    const QImage* m_shown = nullptr;
+    // At most the door's steps and the page's own picture.
+    std::map<std::string, std::optional<QImage>> m_pictures;
     ui::Asking m_asking;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/indicator.h"
 #include "platform/qt/painter_canvas.h"
+#include "platform/usb_copy.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -230,21 +231,17 @@ void HistoryDialog::show_help()
 
 void HistoryDialog::copy_to_usb()
 {
-    while (!m_context.paths.usb_present()) {
-        if (m_context.prompts.ask(kNoCardText, kNoCardCaption, PromptButtons::RetryCancel, PromptIcon::Stop) != PromptAnswer::Retry)
-            return;
-    }
-    if (m_context.prompts.ask(kCopyQuestion, kCopyCaption, PromptButtons::YesNoCancel, PromptIcon::Information) != PromptAnswer::Yes)
-        return;
-    const HistoryExport exported = m_context.store.export_to(m_context.paths.resolve(HistoryStore::kExportPanelPath));
-    if (!exported.result.ok) {
-        const std::string text = "Could not copy the shutdown history to the USB flash card: " + exported.result.error;
-        m_context.prompts.ask(text, kCopyFailedCaption, PromptButtons::Ok, PromptIcon::Stop);
-        return;
-    }
-    const std::string text = "Copied " + std::to_string(exported.lines) + (exported.lines == 1 ? " warning" : " warnings")
-        + " to the USB flash card as \"" + kExportFileName + "\".";
-    m_context.prompts.ask(text, kCopyCaption, PromptButtons::Ok, PromptIcon::Information);
+    const platform::UsbCopyTexts texts { kNoCardText, kNoCardCaption, kCopyQuestion, kCopyCaption };
+    platform::copy_to_usb_card(m_context.prompts, m_context.paths, texts, [this](const std::filesystem::path&) {
+        const HistoryExport exported = m_context.store.export_to(m_context.paths.resolve(HistoryStore::kExportPanelPath));
+        if (!exported.result.ok)
+            return platform::UsbCopyOutcome { false, "Could not copy the shutdown history to the USB flash card: " + exported.result.error,
+                kCopyFailedCaption };
+        return platform::UsbCopyOutcome { true,
+            "Copied " + std::to_string(exported.lines) + (exported.lines == 1 ? " warning" : " warnings") + " to the USB flash card as \""
+                + kExportFileName + "\".",
+            kCopyCaption };
+    });
 }
 
 void HistoryDialog::exit()

@@ -5,7 +5,7 @@
 
 namespace halcyr::warnings {
 
-ui::PanelWindowShape WarningWindow::window_spec()
+ui::PanelWindowShape WarningWindow::default_shape()
 {
     // The window class's ground is white; the paint covers it in grey.
     return { QStringLiteral("WARNING_WINDOW"), QStringLiteral(" WARNING - DRYER SHUTTING DOWN! - 05"), QRect(10, 20, 430, 325), true,
@@ -13,7 +13,7 @@ ui::PanelWindowShape WarningWindow::window_spec()
 }
 
 WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
-    : PanelWindow(window_spec(), parent)
+    : PanelWindow(default_shape(), parent)
     , m_context(context)
     , m_view(context.link, context.flags)
 {
@@ -37,7 +37,18 @@ WarningWindow::WarningWindow(WarningWindowContext context, QWidget* parent)
 void WarningWindow::paint_client(gfx::Canvas& canvas)
 {
     const QSize size = client_size();
-    if (std::optional<std::string_view> title = m_view.paint(canvas, { 0, 0, size.width(), size.height() }))
+    m_view.paint(canvas, { 0, 0, size.width(), size.height() });
+}
+
+void WarningWindow::showEvent(QShowEvent* event)
+{
+    update_title();
+    PanelWindow::showEvent(event);
+}
+
+void WarningWindow::update_title()
+{
+    if (std::optional<std::string_view> title = m_view.title())
         set_title(QString::fromUtf8(title->data(), static_cast<qsizetype>(title->size())));
 }
 
@@ -49,13 +60,15 @@ void WarningWindow::close_help_unless_from_history()
 {
     if (help_dialog() && !m_help->from_history())
         m_help->close_help();
+    else if (m_help)
+        m_help->refresh_picture();
 }
 
 void WarningWindow::advance_door_animation()
 {
-    if (m_help)
-        m_help->repaint_door();
     m_door.advance();
+    if (m_help)
+        m_help->refresh_picture();
 }
 
 void WarningWindow::open_help_for_current_warning()

@@ -39,13 +39,24 @@ public:
     // The link-lost bar's track, repainted every 300 ms.
     static constexpr QRect kBandRect { QPoint(105, 65), QPoint(259, 74) };
 
-    static ui::PanelWindowShape window_spec();
+    // Where it sits, its caption and its ground.
+    static ui::PanelWindowShape default_shape();
 
     WarningWindow(WarningWindowContext context, QWidget* parent);
 
     // For the timers.
-    void repaint_warning() { repaint_client(); }
-    void repaint_band() { repaint_client(kBandRect); }
+    void repaint_warning()
+    {
+        update_title();
+        repaint_client();
+        if (m_help)
+            m_help->refresh_picture();
+    }
+    void repaint_band()
+    {
+        update_title();
+        repaint_client(kBandRect);
+    }
     // The warning has cleared with the link up: the help page goes with it,
     // unless the shutdown history opened it.
     void close_help_unless_from_history();
@@ -66,8 +77,12 @@ public:
 
 protected:
     void paint_client(gfx::Canvas& canvas) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The caption follows what the view shows; the timers and showing
+    // change it, the paint does not.
+    void update_title();
     void open_help_for_current_warning();
 
     WarningWindowContext m_context;
