@@ -3,6 +3,7 @@
 #include "mqtt/messages.h"
 #include "mqtt/store_rows.h"
 #include "platform/durable_file.h"
+#include "platform/regular_file.h"
 #include "platform/small_file.h"
 
 #include <mosquitto.h>
@@ -128,10 +129,14 @@ void Publisher::save_marks()
         return;
     *m_warnings->mark = m_warnings->outbox.mark();
     *m_journal->mark = m_journal->outbox.mark();
-    const platform::FileResult r = platform::replace_file(m_settings.marks_file, marks_text(m_marks), 0600);
     m_marks_dirty = false;
-    if (!r.ok)
+    // Whatever else stands at the name is left alone, and the mark lasts for this run.
+    platform::FileResult r = platform::regular_or_missing(m_settings.marks_file);
+    if (r.ok)
+        r = platform::replace_file(m_settings.marks_file, marks_text(m_marks), 0600);
+    if (!r.ok && r.error != m_marks_error)
         m_log("MQTT: cannot keep what the broker acknowledged: " + r.error);
+    m_marks_error = r.error;
 }
 
 void Publisher::connect()
@@ -331,7 +336,7 @@ void Publisher::run()
             }
             continue;
         }
-        const int rc = mosquitto_loop(m_mosq, 100, 1);
+        const int rc = mosquitto_loop(m_mosq, static_cast<int>(kCheckEvery.count()), 1);
         if (m_refused != 0) {
             drop("the broker at " + m_settings.url + " refused the connection: " + connack_reason(m_refused));
             continue;

@@ -106,6 +106,7 @@ private:
 
     Marks m_marks;
     bool m_marks_dirty = false;
+    std::string m_marks_error; // the last failure to keep them, said once
     std::unique_ptr<Stream> m_warnings;
     std::unique_ptr<Stream> m_journal;
 };
