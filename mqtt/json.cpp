@@ -1,28 +1,13 @@
 #include "mqtt/json.h"
 
+#include "export/table_writer.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace halcyr::mqtt {
 
-void append_json_string(std::string& out, std::string_view text)
-{
-    out += '"';
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
+using exporter::append_json_string;
 
 void JsonObject::key(std::string_view name)
 {

@@ -6,10 +6,6 @@
 
 namespace halcyr::mqtt {
 
-// Appends `text` as a JSON string: quotes, backslashes and control
-// characters escaped; the bytes must already be UTF-8.
-void append_json_string(std::string& out, std::string_view text);
-
 // One JSON object built member by member, in the order given.
 class JsonObject {
 public:

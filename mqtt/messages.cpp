@@ -1,5 +1,6 @@
 #include "mqtt/messages.h"
 
+#include "export/table_writer.h"
 #include "export/text_utf8.h"
 #include "mqtt/json.h"
 #include "status/format.h"
@@ -74,7 +75,7 @@ std::string status_members(const link::StatusImage& image, bool link_up)
 std::string status_json(const std::string& members, const std::string& panel_time)
 {
     std::string out = "{\"panel_time\":";
-    append_json_string(out, panel_time);
+    exporter::append_json_string(out, panel_time);
     if (!members.empty())
         out += "," + members;
     return out + "}";

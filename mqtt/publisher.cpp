@@ -44,7 +44,7 @@ std::string connack_reason(int code)
     return reason;
 }
 
-std::once_flag g_library_once;
+std::once_flag s_library_once;
 
 }
 
@@ -73,7 +73,7 @@ Publisher::~Publisher() { stop(); }
 
 void Publisher::start()
 {
-    std::call_once(g_library_once, [] { mosquitto_lib_init(); });
+    std::call_once(s_library_once, [] { mosquitto_lib_init(); });
     m_thread = std::thread([this] { run(); });
 }
 

@@ -38,7 +38,7 @@ bool accepts_connections(int port)
     return ok;
 }
 
-std::once_flag g_library;
+std::once_flag s_library;
 
 }
 
@@ -104,7 +104,7 @@ std::string BrokerProcess::log() const { return read_file(m_folder.str() + "/bro
 
 MqttClient::MqttClient(const std::string& id, const std::string& user, const std::string& password)
 {
-    std::call_once(g_library, [] { mosquitto_lib_init(); });
+    std::call_once(s_library, [] { mosquitto_lib_init(); });
     m_mosq = mosquitto_new(id.c_str(), false, this);
     mosquitto_username_pw_set(m_mosq, user.c_str(), password.c_str());
     mosquitto_connect_callback_set(m_mosq, &MqttClient::on_connect);

@@ -226,53 +226,56 @@ TEST_F(MqttEndToEnd, ADryerCannotWriteUnderAnothersPrefix)
 
 // A broker that takes the connection and never answers, and one that
 // refuses the password: the panel runs on as without one.
-TEST_F(MqttEndToEnd, ABrokerThatIsSilentOrRefusesLeavesThePanelRunning)
+struct UnusableBroker {
+    const char* name;
+    bool silent;          // a listener that never says a word, else the broker with a wrong password
+    const char* reason;   // logged once however often it is tried
+    std::chrono::seconds run;
+};
+
+class MqttBrokerUnusable : public MqttEndToEnd, public ::testing::WithParamInterface<UnusableBroker> { };
+
+TEST_P(MqttBrokerUnusable, ThePanelRunsOnAndSaysWhyOnce)
 {
+    const UnusableBroker& c = GetParam();
+    std::string url = m_broker.url();
     const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 8), 0); // the kernel completes the handshake; nothing is ever read or written
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string silent_url = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-
-    struct Case {
-        std::string url;
-        std::string password;
-        std::string reason;
-        std::chrono::seconds run;
-    };
-    const Case cases[] = {
-        { silent_url, "pw-dryer-1", "does not answer", 13s }, // two tries of 5 s
-        { m_broker.url(), "wrong", "refused the connection", 5s },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        m_panel.write_root_file("mqtt-password", "dryer-1\n" + c.password + "\n", 0600);
-        ASSERT_NO_FATAL_FAILURE(start_panel_and_wait(mqtt_args(c.url)));
-        const double started = m_sim.frames().empty() ? 0 : m_sim.frames().back().time;
-        const auto until = std::chrono::steady_clock::now() + c.run;
-        // The screen follows the dryer meanwhile.
-        ASSERT_NO_FATAL_FAILURE(raise_and_clear(0x0E, 7));
-        std::this_thread::sleep_until(until);
-
-        // The clock goes out once a second throughout.
-        std::vector<double> clock_times;
-        for (const LoggedFrame& f : m_sim.frames())
-            if (f.time >= started && std::search(f.bytes.begin(), f.bytes.end(), kClockItem.begin(), kClockItem.end()) != f.bytes.end())
-                clock_times.push_back(f.time);
-        ASSERT_GE(clock_times.size(), static_cast<std::size_t>(c.run.count() - 1));
-        for (std::size_t i = 1; i < clock_times.size(); ++i)
-            EXPECT_LT(clock_times[i] - clock_times[i - 1], 1.5) << "at " << clock_times[i];
-        EXPECT_TRUE(m_panel.command("windows").starts_with("ok"));
-        EXPECT_EQ(count_of(m_panel.log(), c.reason), 1u) << m_panel.log();
-        EXPECT_TRUE(last("halcyr/dryer-1/online").empty());
-        m_panel.stop();
+    if (c.silent) {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(silent, 8), 0); // the kernel completes the handshake; nothing is ever read or written
+        ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        url = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     }
+    m_panel.write_root_file("mqtt-password", std::string("dryer-1\n") + (c.silent ? "pw-dryer-1" : "wrong") + "\n", 0600);
+    ASSERT_NO_FATAL_FAILURE(start_panel_and_wait(mqtt_args(url)));
+    const double started = m_sim.frames().empty() ? 0 : m_sim.frames().back().time;
+    const auto until = std::chrono::steady_clock::now() + c.run;
+    // The screen follows the dryer meanwhile.
+    ASSERT_NO_FATAL_FAILURE(raise_and_clear(0x0E, 7));
+    std::this_thread::sleep_until(until);
+
+    // The clock goes out once a second throughout.
+    std::vector<double> clock_times;
+    for (const LoggedFrame& f : m_sim.frames())
+        if (f.time >= started && std::search(f.bytes.begin(), f.bytes.end(), kClockItem.begin(), kClockItem.end()) != f.bytes.end())
+            clock_times.push_back(f.time);
+    ASSERT_GE(clock_times.size(), static_cast<std::size_t>(c.run.count() - 1));
+    for (std::size_t i = 1; i < clock_times.size(); ++i)
+        EXPECT_LT(clock_times[i] - clock_times[i - 1], 1.5) << "at " << clock_times[i];
+    EXPECT_TRUE(m_panel.command("windows").starts_with("ok"));
+    EXPECT_EQ(count_of(m_panel.log(), c.reason), 1u) << m_panel.log();
+    EXPECT_TRUE(last("halcyr/dryer-1/online").empty());
     ::close(silent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Brokers, MqttBrokerUnusable,
+    ::testing::Values(UnusableBroker { "Silent", true, "does not answer", 13s }, // two tries of 5 s
+        UnusableBroker { "WrongPassword", false, "refused the connection", 5s }),
+    [](const ::testing::TestParamInfo<UnusableBroker>& info) { return std::string(info.param.name); });
 
 }
 }
