@@ -269,23 +269,18 @@ void Publisher::pump_stream(Stream& s, Clock::time_point now)
     std::vector<std::int64_t> ids;
     std::string error;
     std::int64_t newest = 0;
-    if (s.topic == m_settings.topics.warning()) {
-        StoreRead<WarningRow> read = read_warnings_after(s.file, s.outbox.read_after(), room);
+    auto take = [&](const auto& read, const auto& to_json) {
         error = read.error;
         newest = read.newest_id;
-        for (const WarningRow& row : read.rows) {
+        for (const auto& row : read.rows) {
             ids.push_back(row.id);
-            payloads.push_back(warning_json(s.outbox.sequence(row.id), row));
+            payloads.push_back(to_json(s.outbox.sequence(row.id), row));
         }
-    } else {
-        StoreRead<JournalRow> read = read_ended_journal_after(s.file, s.outbox.read_after(), room);
-        error = read.error;
-        newest = read.newest_id;
-        for (const JournalRow& row : read.rows) {
-            ids.push_back(row.id);
-            payloads.push_back(journal_json(s.outbox.sequence(row.id), row));
-        }
-    }
+    };
+    if (&s == m_warnings.get())
+        take(read_warnings_after(s.file, s.outbox.read_after(), room), warning_json);
+    else
+        take(read_ended_journal_after(s.file, s.outbox.read_after(), room), journal_json);
     if (!error.empty()) {
         // Read again in a while; said once until it reads again.
         if (error != s.last_error)
