@@ -106,6 +106,7 @@ protected:
 
 TEST_F(MqttEndToEnd, StatusFollowsTheDryerAWarningArrivesOnceAndDiscoveryDescribesIt)
 {
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(start_publishing_panel({ "--mqtt-discovery" }));
     ASSERT_TRUE(eventually([&] { return !last("halcyr/dryer-1/status").empty(); }, 3s));
 
@@ -115,6 +116,14 @@ TEST_F(MqttEndToEnd, StatusFollowsTheDryerAWarningArrivesOnceAndDiscoveryDescrib
         << last("halcyr/dryer-1/status");
     EXPECT_LE(std::chrono::steady_clock::now() - changed, 2s);
     std::fprintf(stderr, "status: %s\n", last("halcyr/dryer-1/status").c_str());
+
+    // A value changing ten times a second, the clock every second: still at most one status a second.
+    for (int i = 0; i < 30; ++i) {
+        sim("set incoming_moisture " + std::to_string(200 + i));
+        std::this_thread::sleep_for(100ms);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(m_reader.payloads("halcyr/dryer-1/status").size(), static_cast<std::size_t>(seconds + 1));
 
     raise_and_clear(0x0E, 5);
     ASSERT_TRUE(eventually([&] { return !m_reader.payloads("halcyr/dryer-1/warning").empty(); }, 3s));
