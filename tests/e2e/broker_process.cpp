@@ -75,6 +75,13 @@ BrokerProcess::BrokerProcess()
         conf << "user root\n";
 }
 
+void BrokerProcess::add_tls_listener(const std::string& cert, const std::string& key)
+{
+    m_tls_port = free_loopback_port();
+    std::ofstream(m_folder.str() + "/mosquitto.conf", std::ios::app)
+        << "listener " << m_tls_port << " 127.0.0.1\ncafile " << cert << "\ncertfile " << cert << "\nkeyfile " << key << "\n";
+}
+
 bool BrokerProcess::start()
 {
     const std::string dir = m_folder.str();
@@ -90,7 +97,7 @@ bool BrokerProcess::start()
             return false;
     }
     m_pid = spawn_program({ MOSQUITTO_PATH, "-c", dir + "/mosquitto.conf" }, dir + "/broker.log");
-    return m_pid > 0 && eventually([&] { return accepts_connections(m_port); }, 5s);
+    return m_pid > 0 && eventually([&] { return accepts_connections(m_port) && (m_tls_port == 0 || accepts_connections(m_tls_port)); }, 5s);
 }
 
 void BrokerProcess::stop()

@@ -26,6 +26,11 @@ public:
     BrokerProcess(const BrokerProcess&) = delete;
     BrokerProcess& operator=(const BrokerProcess&) = delete;
 
+    // A second listener on a port of its own that speaks TLS with this
+    // certificate and key (PEM), from the next start on.
+    void add_tls_listener(const std::string& cert, const std::string& key);
+    int tls_port() const { return m_tls_port; }
+
     // Starts it (again, on the same port) and waits until it takes connections.
     bool start();
     void stop();
@@ -37,6 +42,7 @@ public:
 private:
     TempFolder m_folder { "halcyr-broker" };
     int m_port = 0;
+    int m_tls_port = 0;
     pid_t m_pid = -1;
 };
 

@@ -233,6 +233,43 @@ TEST_F(MqttEndToEnd, ADryerCannotWriteUnderAnothersPrefix)
     EXPECT_TRUE(m_reader.payloads("halcyr/dryer-1/warning").empty());
 }
 
+// A self-signed certificate for 127.0.0.1 and its key, made by openssl.
+bool make_certificate(const std::string& folder, const std::string& name)
+{
+    const pid_t openssl = spawn_program({ OPENSSL_PATH, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                            folder + "/" + name + ".key", "-out", folder + "/" + name + ".pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                            "-addext", "subjectAltName=IP:127.0.0.1" },
+        folder + "/openssl.log");
+    int status = 0;
+    return openssl > 0 && eventually([&] { return has_exited(openssl, &status); }, 10s) && status == 0;
+}
+
+TEST_F(MqttEndToEnd, OverTlsTheBrokerIsCheckedAgainstTheGivenCa)
+{
+    TempFolder certs("halcyr-certs");
+    ASSERT_TRUE(make_certificate(certs.str(), "broker")) << "openssl is missing (Debian: openssl)";
+    ASSERT_TRUE(make_certificate(certs.str(), "stranger"));
+    m_broker.stop();
+    m_broker.add_tls_listener(certs.str() + "/broker.pem", certs.str() + "/broker.key");
+    ASSERT_TRUE(m_broker.start()) << m_broker.log();
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(m_broker.tls_port());
+
+    // A CA that did not sign the broker's certificate: no connection, the panel runs on.
+    m_panel.write_root_file("mqtt-password", "dryer-1\npw-dryer-1\n", 0600);
+    std::vector<std::string> args = mqtt_args(url);
+    args.insert(args.end(), { "--mqtt-ca", certs.str() + "/stranger.pem" });
+    ASSERT_NO_FATAL_FAILURE(start_panel_and_wait(args));
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(last("halcyr/dryer-1/online").empty());
+    EXPECT_EQ(count_of(m_panel.log(), "cannot reach"), 1u) << m_panel.log();
+
+    args = mqtt_args(url);
+    args.insert(args.end(), { "--mqtt-ca", certs.str() + "/broker.pem" });
+    ASSERT_TRUE(m_panel.restart(m_sim.device(), args));
+    EXPECT_TRUE(eventually([&] { return last("halcyr/dryer-1/online") == "true"; }, 5s)) << m_panel.log();
+    EXPECT_TRUE(eventually([&] { return !last("halcyr/dryer-1/status").empty(); }, 3s));
+}
+
 // A broker that takes the connection and never answers, and one that
 // refuses the password: the panel runs on as without one.
 struct UnusableBroker {
