@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace halcyr::mqtt {
@@ -318,6 +320,13 @@ void Publisher::pump(Clock::time_point now)
 
 void Publisher::run()
 {
+    // A write to a connection the broker has closed (TLS writes with plain
+    // write()) must give an error here, not end the panel: SIGPIPE stays
+    // blocked on this thread.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     load_marks();
     save_marks();
     while (!m_stop) {

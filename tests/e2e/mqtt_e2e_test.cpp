@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -273,8 +275,9 @@ TEST_F(MqttEndToEnd, OverTlsTheBrokerIsCheckedAgainstTheGivenCa)
 // A broker that takes the connection and never answers, and one that
 // refuses the password: the panel runs on as without one.
 struct UnusableBroker {
+    enum Kind { Silent, Closing, WrongPassword };
     const char* name;
-    bool silent;          // a listener that never says a word, else the broker with a wrong password
+    Kind kind;            // a listener that never says a word or that drops each connection at once, or the broker with a wrong password
     const char* reason;   // logged once however often it is tried
     std::chrono::seconds run;
 };
@@ -285,18 +288,47 @@ TEST_P(MqttBrokerUnusable, ThePanelRunsOnAndSaysWhyOnce)
 {
     const UnusableBroker& c = GetParam();
     std::string url = m_broker.url();
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (c.silent) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::atomic<bool> done { false };
+    std::thread closer;
+    if (c.kind != UnusableBroker::WrongPassword) {
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(silent, 8), 0); // the kernel completes the handshake; nothing is ever read or written
-        ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 8), 0); // the kernel completes the handshake
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
         url = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     }
-    m_panel.write_root_file("mqtt-password", std::string("dryer-1\n") + (c.silent ? "pw-dryer-1" : "wrong") + "\n", 0600);
+    if (c.kind == UnusableBroker::Closing)
+        closer = std::thread([&] {
+            // Each connection is reset as soon as the panel has written to it.
+            while (!done) {
+                pollfd p { listener, POLLIN, 0 };
+                if (::poll(&p, 1, 100) != 1)
+                    continue;
+                const int fd = ::accept(listener, nullptr, nullptr);
+                char buffer[64];
+                pollfd r { fd, POLLIN, 0 };
+                if (::poll(&r, 1, 1000) == 1)
+                    (void)::read(fd, buffer, sizeof buffer);
+                const linger reset { 1, 0 };
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                ::close(fd);
+            }
+        });
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& closer;
+        ~Stop()
+        {
+            done = true;
+            if (closer.joinable())
+                closer.join();
+        }
+    } stop_closer { done, closer };
+    m_panel.write_root_file("mqtt-password", std::string("dryer-1\n") + (c.kind == UnusableBroker::WrongPassword ? "wrong" : "pw-dryer-1") + "\n", 0600);
     ASSERT_NO_FATAL_FAILURE(start_panel_and_wait(mqtt_args(url)));
     const double started = m_sim.frames().empty() ? 0 : m_sim.frames().back().time;
     const auto until = std::chrono::steady_clock::now() + c.run;
@@ -315,12 +347,13 @@ TEST_P(MqttBrokerUnusable, ThePanelRunsOnAndSaysWhyOnce)
     EXPECT_TRUE(m_panel.command("windows").starts_with("ok"));
     EXPECT_EQ(count_of(m_panel.log(), c.reason), 1u) << m_panel.log();
     EXPECT_TRUE(last("halcyr/dryer-1/online").empty());
-    ::close(silent);
+    ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(Brokers, MqttBrokerUnusable,
-    ::testing::Values(UnusableBroker { "Silent", true, "does not answer", 13s }, // two tries of 5 s
-        UnusableBroker { "WrongPassword", false, "refused the connection", 5s }),
+    ::testing::Values(UnusableBroker { "Silent", UnusableBroker::Silent, "does not answer", 13s }, // two tries of 5 s
+        UnusableBroker { "Closing", UnusableBroker::Closing, "cannot reach", 5s },
+        UnusableBroker { "WrongPassword", UnusableBroker::WrongPassword, "refused the connection", 5s }),
     [](const ::testing::TestParamInfo<UnusableBroker>& info) { return std::string(info.param.name); });
 
 }
