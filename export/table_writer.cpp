@@ -148,23 +148,25 @@ void TableWriter::csv_text(std::string_view cell)
     m_buffer += '"';
 }
 
-void TableWriter::json_string(std::string_view text)
+void TableWriter::json_string(std::string_view text) { append_json_string(m_buffer, text); }
+
+void append_json_string(std::string& out, std::string_view text)
 {
-    m_buffer += '"';
+    out += '"';
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
-            m_buffer += '\\';
-            m_buffer += c;
+            out += '\\';
+            out += c;
         } else if (u < 0x20) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            m_buffer += escaped;
+            out += escaped;
         } else {
-            m_buffer += c;
+            out += c;
         }
     }
-    m_buffer += '"';
+    out += '"';
 }
 
 }

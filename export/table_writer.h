@@ -10,6 +10,10 @@ namespace halcyr::exporter {
 
 enum class TableFormat { Csv, JsonLines };
 
+// Appends `text` (UTF-8) as a JSON string: quotes, backslashes and control
+// characters escaped.
+void append_json_string(std::string& out, std::string_view text);
+
 struct Column {
     const char* name; // the unit in the name: "incoming_moisture_pct"
     bool number;      // JSON writes it bare; an empty cell is null

@@ -3,7 +3,10 @@
 # dryer-sim on a pseudo-terminal with the demo scenario, HalcyrDryer on it.
 # On a desktop the panel opens a window; without a display it runs on a
 # virtual display, saves a screenshot of the home screen and prints its path.
-# Extra arguments go to HalcyrDryer.
+# Extra arguments go to HalcyrDryer. HALCYR_MQTT_DEMO=1 also starts a
+# mosquitto broker on a free loopback port (password file and ACL made here)
+# and has the panel publish to it as dryer "demo"; what it publishes goes to
+# mqtt.log beside the other files.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -27,7 +30,30 @@ Drive it while the panel runs, e.g.:
   echo 'warning 14 5' | socat - UNIX-CONNECT:$run_dir/dryer-sim.sock
 MSG
 
-panel=("$BUILD_DIR/shell/HalcyrDryer" --port "$link" --root "${HALCYR_ROOT_DIR:-$run_dir/root}")
+root_dir="${HALCYR_ROOT_DIR:-$run_dir/root}"
+panel=("$BUILD_DIR/shell/HalcyrDryer" --port "$link" --root "$root_dir")
+if [ "${HALCYR_MQTT_DEMO:-0}" = 1 ]; then
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mosquitto_passwd -c -b "$run_dir/broker-passwords" demo demo-password
+    mosquitto_passwd -b "$run_dir/broker-passwords" watcher watcher-password
+    printf 'user watcher\ntopic read #\n\npattern write halcyr/%%u/#\npattern write homeassistant/+/%%u/#\n' >"$run_dir/broker-acl"
+    {
+        echo "listener $port 127.0.0.1"
+        echo "allow_anonymous false"
+        echo "password_file $run_dir/broker-passwords"
+        echo "acl_file $run_dir/broker-acl"
+        if [ "$(id -u)" = 0 ]; then echo "user root"; fi
+    } >"$run_dir/broker.conf"
+    "$(command -v mosquitto || echo /usr/sbin/mosquitto)" -c "$run_dir/broker.conf" 2>"$run_dir/broker.log" &
+    broker_pid=$!
+    sleep 0.5
+    mosquitto_sub -p "$port" -u watcher -P watcher-password -t 'halcyr/#' -t 'homeassistant/#' -v >"$run_dir/mqtt.log" 2>&1 &
+    sub_pid=$!
+    trap 'kill $sim_pid $broker_pid $sub_pid 2>/dev/null || true' EXIT
+    printf 'demo\ndemo-password\n' | "${panel[@]}" --set-mqtt-password
+    panel+=(--mqtt "mqtt://127.0.0.1:$port" --dryer-id demo --mqtt-discovery)
+    echo "mosquitto on port $port; the panel publishes as dryer demo, watched into $run_dir/mqtt.log"
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "${panel[@]}" "$@"
 else

@@ -3,6 +3,8 @@
 #include "link/link_state.h"
 #include "logging/data_logger.h"
 #include "logging/panel_settings.h"
+#include "mqtt/credentials.h"
+#include "mqtt/publisher.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/operator_notices.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
         std::fputs(shell::usage_text(), stdout);
         return 0;
     }
+    if (options->set_mqtt_password)
+        return mqtt::set_mqtt_password(options->root.empty() ? platform::PanelPaths::default_root() : std::filesystem::path(options->root), stdin, stderr);
     if (options->set_web_password) {
         std::string module_error;
         const remote::ModuleCalls* remote_view = remote::load_remote_module(module_error);
@@ -90,7 +94,7 @@ int main(int argc, char** argv)
     // Temporary files a killed panel left beside its stores (their process
     // is gone), before anything is written.
     const std::filesystem::path journal_file = paths.resolve(warnings::ChangeJournal::kPanelPath);
-    for (const std::filesystem::path& target : { root / "panel-settings.ini", root / "web-password", paths.resolve(warnings::HistoryStore::kPanelPath),
+    for (const std::filesystem::path& target : { root / "panel-settings.ini", root / "web-password", root / "mqtt-password", root / "mqtt-acknowledged", paths.resolve(warnings::HistoryStore::kPanelPath),
              journal_file, std::filesystem::path(journal_file.string() + "-closed"), paths.resolve(logging::LongTermLog::kPanelPath) })
         for (const std::filesystem::path& stale : platform::remove_stale_temporaries(target))
             std::fprintf(stderr, "HalcyrDryer: removed %s, left by a panel that was stopped while writing\n", stale.c_str());
@@ -192,8 +196,26 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "HalcyrDryer: the remote view is off: %s\n", web_error.c_str());
     }
 
+    // Status, warnings and changes to the broker, from a thread of its own.
+    std::unique_ptr<mqtt::Publisher> publisher;
+    if (!options->mqtt_url.empty()) {
+        std::string why;
+        if (std::optional<mqtt::Credentials> credentials = mqtt::read_credentials(root, why)) {
+            mqtt::PublisherSettings s { *mqtt::parse_broker_url(options->mqtt_url), options->mqtt_url, options->mqtt_ca,
+                mqtt::Topics(options->mqtt_prefix, options->dryer_id), *credentials, options->mqtt_discovery, root / "mqtt-acknowledged",
+                paths.resolve(warnings::HistoryStore::kPanelPath), journal_file };
+            publisher = std::make_unique<mqtt::Publisher>(std::move(s),
+                [&] { return mqtt::StatusSnapshot { link_state.live_image(), link_state.link_is_up(), warnings::journal_time_text(clock.local_time()) }; },
+                log_line);
+            publisher->start();
+        } else {
+            std::fprintf(stderr, "HalcyrDryer: MQTT is off: %s\n", why.c_str());
+        }
+    }
+
     int code = app.exec();
     service_manager.stopping();
+    publisher.reset();
     web.reset();
     listener.attach(nullptr);
     link.stop();

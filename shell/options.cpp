@@ -1,6 +1,10 @@
 #include "shell/options.h"
 
+#include "mqtt/names.h"
+
 #include <charconv>
+
+#include <unistd.h>
 
 #include <arpa/inet.h>
 
@@ -32,6 +36,16 @@ const char* usage_text()
            "  --web-key FILE        PEM certificate (chain) and unencrypted PEM private key\n"
            "  --set-web-password    read a new remote view password from standard input,\n"
            "                        store only its salted hash under the root, and end\n"
+           "  --mqtt URL            publish status, warnings and changes to an MQTT broker:\n"
+           "                        mqtt://HOST[:PORT] or mqtts://HOST[:PORT]\n"
+           "  --mqtt-ca FILE        the CA certificate (PEM) of an mqtts:// broker\n"
+           "  --dryer-id NAME       this dryer's name in the topics (letters, digits, - and _;\n"
+           "                        default: the machine's host name)\n"
+           "  --mqtt-prefix PREFIX  the topics' first levels (default halcyr)\n"
+           "  --mqtt-discovery      publish Home Assistant discovery messages\n"
+           "  --set-mqtt-password   read the broker's user name and password (one line\n"
+           "                        each) from standard input, keep them under the root\n"
+           "                        readable by this user only, and end\n"
            "  --help                this text\n"
            "\n"
            "SIGTERM and SIGINT end the panel cleanly. A root where no lock file can be\n"
@@ -89,6 +103,37 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
             o.link_watchdog_seconds = static_cast<unsigned>(seconds);
             ++i;
+        } else if (a == "--mqtt-discovery") {
+            o.mqtt_discovery = true;
+        } else if (a == "--set-mqtt-password") {
+            o.set_mqtt_password = true;
+        } else if (a == "--mqtt" || a == "--mqtt-ca" || a == "--dryer-id" || a == "--mqtt-prefix") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            if (a == "--mqtt") {
+                if (!mqtt::parse_broker_url(v)) {
+                    error = "--mqtt takes mqtt://HOST[:PORT] or mqtts://HOST[:PORT], not \"" + v + "\"";
+                    return std::nullopt;
+                }
+                o.mqtt_url = v;
+            } else if (a == "--mqtt-ca") {
+                o.mqtt_ca = v;
+            } else if (a == "--dryer-id") {
+                if (!mqtt::valid_dryer_id(v)) {
+                    error = "--dryer-id takes 1 to 64 letters, digits, - and _, not \"" + v + "\"";
+                    return std::nullopt;
+                }
+                o.dryer_id = v;
+            } else {
+                if (!mqtt::valid_prefix(v)) {
+                    error = "--mqtt-prefix takes levels of letters, digits, - and _ joined by /, not \"" + v + "\"";
+                    return std::nullopt;
+                }
+                o.mqtt_prefix = v;
+            }
         } else if (a == "--set-web-password") {
             o.set_web_password = true;
         } else if (a == "--web" || a == "--web-cert" || a == "--web-key") {
@@ -123,6 +168,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     if (!o.web_cert.empty() && !o.web) {
         error = "--web-cert and --web-key need --web";
         return std::nullopt;
+    }
+    if (!o.mqtt_ca.empty() && !o.mqtt_url.starts_with("mqtts://")) {
+        error = "--mqtt-ca needs --mqtt mqtts://...";
+        return std::nullopt;
+    }
+    if ((o.mqtt_discovery || !o.dryer_id.empty()) && o.mqtt_url.empty()) {
+        error = std::string(o.mqtt_discovery ? "--mqtt-discovery" : "--dryer-id") + " needs --mqtt";
+        return std::nullopt;
+    }
+    if (!o.mqtt_url.empty() && o.dryer_id.empty()) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        if (!mqtt::valid_dryer_id(host)) {
+            error = "the host name \"" + std::string(host) + "\" cannot name this dryer in MQTT topics (letters, digits, - and _ only): give --dryer-id NAME";
+            return std::nullopt;
+        }
+        o.dryer_id = host;
     }
     return o;
 }

@@ -27,6 +27,14 @@ struct Options : platform::CommonOptions {
     std::optional<WebListen> web;
     std::string web_cert; // both given: the remote view serves HTTPS
     std::string web_key;
+    // Publishing to an MQTT broker: --mqtt URL and what goes with it.
+    std::string mqtt_url;
+    std::string mqtt_ca;
+    std::string dryer_id; // checked; the host name when not given
+    std::string mqtt_prefix = "halcyr";
+    bool mqtt_discovery = false;
+    // Read the broker's user name and password from standard input, keep them, end.
+    bool set_mqtt_password = false;
 };
 
 // Parses the command line (arguments after the program name). On a bad

@@ -14,10 +14,12 @@ void PanelProcess::make_folder()
     m_folder = m_temp->str();
 }
 
-void PanelProcess::write_root_file(const std::string& relative, const std::string& content)
+void PanelProcess::write_root_file(const std::string& relative, const std::string& content, std::optional<unsigned> mode)
 {
     make_folder();
-    m_temp->write(std::filesystem::path("root") / relative, content);
+    const std::filesystem::path file = m_temp->write(std::filesystem::path("root") / relative, content);
+    if (mode)
+        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(*mode));
 }
 
 bool PanelProcess::start(const std::string& port, const std::vector<std::string>& extra_args)

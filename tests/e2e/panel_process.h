@@ -28,8 +28,9 @@ public:
     // Ends the program and starts it again on the same panel root, as after
     // a power cut.
     bool restart(const std::string& port, const std::vector<std::string>& extra_args = {});
-    // A file under the panel root before the panel starts (e.g. its settings).
-    void write_root_file(const std::string& relative, const std::string& content);
+    // A file under the panel root before the panel starts (e.g. its settings),
+    // with its permission bits when given (a file its owner alone may read).
+    void write_root_file(const std::string& relative, const std::string& content, std::optional<unsigned> mode = std::nullopt);
 
     std::string command(const std::string& line) { return m_automation.command(line); }
     // `windows` split into its entries (object-name "title").

@@ -1,4 +1,7 @@
+#include "mqtt/names.h"
 #include "shell/options.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,37 @@ TEST(Options, TheRemoteView)
     EXPECT_FALSE(o->web) << "off unless asked for";
 }
 
+TEST(Options, PublishingToABroker)
+{
+    std::string error;
+    auto o = parse_options({ "--mqtt", "mqtts://broker.farm", "--mqtt-ca", "ca.pem", "--dryer-id", "north_1", "--mqtt-prefix", "farm/halcyr",
+                               "--mqtt-discovery" },
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->mqtt_url, "mqtts://broker.farm");
+    EXPECT_EQ(o->mqtt_ca, "ca.pem");
+    EXPECT_EQ(o->dryer_id, "north_1");
+    EXPECT_EQ(o->mqtt_prefix, "farm/halcyr");
+    EXPECT_TRUE(o->mqtt_discovery);
+
+    // Without --dryer-id the host name names the dryer, when it can.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    o = parse_options({ "--mqtt", "mqtt://broker" }, error);
+    if (halcyr::mqtt::valid_dryer_id(host)) {
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->dryer_id, host);
+        EXPECT_EQ(o->mqtt_prefix, "halcyr");
+        EXPECT_FALSE(o->mqtt_discovery);
+    } else {
+        EXPECT_FALSE(o);
+        EXPECT_NE(error.find("--dryer-id"), std::string::npos) << error;
+    }
+    o = parse_options({}, error);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->mqtt_url.empty()) << "off unless asked for";
+}
+
 TEST(Options, BadArgumentsAreRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> bad {
@@ -81,6 +115,16 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--web", "1.2.3:80" },
         { "--web", "8080", "--web-cert", "c.pem" },
         { "--web-cert", "c.pem", "--web-key", "k.pem" },
+        { "--mqtt" },
+        { "--mqtt", "tcp://broker" },
+        { "--mqtt", "mqtt://broker:99999" },
+        { "--mqtt", "mqtt://b", "--dryer-id", "north/1" },
+        { "--mqtt", "mqtt://b", "--dryer-id", "north 1" },
+        { "--mqtt", "mqtt://b", "--dryer-id", "" },
+        { "--mqtt", "mqtt://b", "--dryer-id", "n1", "--mqtt-prefix", "a/+/b" },
+        { "--mqtt", "mqtt://b", "--dryer-id", "n1", "--mqtt-ca", "ca.pem" },
+        { "--dryer-id", "n1" },
+        { "--mqtt-discovery" },
     };
     for (const auto& args : bad) {
         std::string error;
