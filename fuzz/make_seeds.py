@@ -62,6 +62,12 @@ def main():
         b"not a line\n"
         b"0E05 - X;N;Feb 30, 2007;3:07 PM;\n")
 
+    # log_readers: flags, repeat, skip, count (two bytes), scale, hours back, split, records
+    records = b"".join(sample(i * 7, 655, 215, 980, 155, 42, i % 24, i % 60, 0, 3, 5) for i in range(40))
+    put("log_readers", "short_term_chart", bytes([0, 0, 3, 0, 20, 0, 0, 0]) + records[:180] + b"\x01\x02")
+    put("log_readers", "graph_long_back", bytes([1, 63, 2, 0x10, 0, 3, 2, 120]) + records + b"\x07" * 5)
+    put("log_readers", "graph_third_file", bytes([5, 20, 0, 0, 0, 1, 0, 60]) + records)
+
     history = schema("warnings/history_schema.h", "kHistorySchema")
     journal = schema("warnings/change_journal_store.cpp", "kSchema")
 
