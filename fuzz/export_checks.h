@@ -12,6 +12,7 @@
 #include "export/text_utf8.h"
 #include "fuzz_input.h"
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -212,6 +213,8 @@ inline void check_export(exporter::Kind kind, std::span<const std::uint8_t> byte
 
     const ExportRun csv = run_export_of(file, kind, false);
     const ExportRun json = run_export_of(file, kind, true);
+    if (csv.status != json.status)
+        std::fprintf(stderr, "CSV export %d: %s\nJSON export %d: %s\n", csv.status, csv.messages.c_str(), json.status, json.messages.c_str());
     FUZZ_CHECK(csv.status == json.status);
     FUZZ_CHECK(csv.status == 0 || csv.status == 1);
     if (csv.status != 0) {
