@@ -61,7 +61,8 @@ public:
 template <typename Line>
 bool for_each_line(const InputFile& file, std::string& why, Line&& line)
 {
-    std::string buffer(256 * 1024, '\0');
+    // No larger than the file: most are a few kilobytes.
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(256 * 1024, file.size())), '\0');
     std::string carry;
     bool too_long = false;
     std::uint64_t number = 0;

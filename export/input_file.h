@@ -49,8 +49,8 @@ template <typename Chunk>
 std::optional<std::size_t> for_each_record_chunk(const InputFile& file, std::size_t record_size, Chunk&& chunk, std::string& error)
 {
     constexpr std::size_t kChunkRecords = 4096;
-    std::string buffer(kChunkRecords * record_size, '\0');
     const std::uint64_t whole = file.size() / record_size * record_size;
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkRecords * record_size, whole)), '\0');
     for (std::uint64_t at = 0; at < whole;) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), whole - at));
         std::optional<std::size_t> got = file.read_at(at, buffer.data(), want);

@@ -3,8 +3,10 @@
 // the input says. Whatever comes back, every frame the bootloader writes
 // must be a whole request with its CRC.
 //
-// Each frame the bootloader writes takes one step of the input, led by a
-// byte whose low two bits say how the board answers:
+// The first byte's low bit chooses the program: a small one, or one large
+// enough that the upload runs for hundreds of frames. Then each frame the
+// bootloader writes takes one step of the input, led by a byte whose low
+// two bits say how the board answers:
 //   0  as the simulator's node network does
 //   1  with a reply of the input's making: a length byte, that many bytes,
 //      then the CRC over them
@@ -50,16 +52,23 @@ struct Prompts final : platform::Prompts {
     fuzz::FuzzInput& m_in;
 };
 
-// A program folder with a small image for every kind of node.
+// Two program folders with an image for every kind of node: a small one,
+// uploaded in a few dozen frames, and a larger one whose upload is long
+// enough for trouble to strike deep inside it.
+constexpr const char* kPrograms[] = { "CAN_DRYER_P001", "CAN_DRYER_P002" };
+constexpr std::size_t kImageSizes[] = { 600, 12000 };
+
 const fs::path& panel_root()
 {
     static const fs::path root = [] {
-        fs::path folder = fuzz::scratch_folder() / "Hard Disk" / "CAN_DRYER_P001";
-        fs::create_directories(folder);
-        for (const char* name : { "DI.HEX", "FH.HEX", "MI.HEX", "MC.HEX", "MC_GEN2.HEX" })
-            std::ofstream(folder / name, std::ios::binary) << boot::testing::hex_file_of_size(600);
-        for (const char* name : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
-            std::ofstream(folder / name, std::ios::binary) << "exe";
+        for (std::size_t p = 0; p < std::size(kPrograms); ++p) {
+            fs::path folder = fuzz::scratch_folder() / "Hard Disk" / kPrograms[p];
+            fs::create_directories(folder);
+            for (const char* name : { "DI.HEX", "FH.HEX", "MI.HEX", "MC.HEX", "MC_GEN2.HEX" })
+                std::ofstream(folder / name, std::ios::binary) << boot::testing::hex_file_of_size(kImageSizes[p]);
+            for (const char* name : { "Dryer.exe", "StartDryer.exe", "HalcyrDryer.exe" })
+                std::ofstream(folder / name, std::ios::binary) << "exe";
+        }
         return fuzz::scratch_folder();
     }();
     return root;
@@ -72,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace halcyr;
     fuzz::FuzzInput in(data, size);
+    const char* program = kPrograms[in.byte() & 1];
     platform::PanelPaths paths(panel_root());
     Prompts prompts(in);
     Launcher launcher;
@@ -112,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 10 && !in.empty(); ++i)
         tick();
     core.refresh_program_folders();
-    core.select_program("CAN_DRYER_P001");
+    core.select_program(program);
     core.start_upload();
     // The board goes quiet when the input runs out; nothing new can happen after.
     for (int i = 0; i < 20000 && core.upload_active() && !in.empty(); ++i)

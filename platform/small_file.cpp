@@ -2,6 +2,7 @@
 
 #include "platform/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -31,10 +32,15 @@ SmallFile read_small_file(const std::filesystem::path& path, std::size_t limit, 
         file.status = SmallFile::Status::TooLarge;
         return file;
     }
-    file.bytes.resize(want);
+    // Sized by the file, not by the limit, and grown only for a file that
+    // grew since: a firmware file of a few kilobytes under a limit of
+    // megabytes costs a few kilobytes.
+    file.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(want, file.size + 1)));
     std::size_t got = 0;
     while (got < want) {
-        ssize_t n = ::read(fd, file.bytes.data() + got, want - got);
+        if (got == file.bytes.size())
+            file.bytes.resize(std::min(want, file.bytes.size() * 2));
+        ssize_t n = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
             continue;

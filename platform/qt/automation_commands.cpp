@@ -1,5 +1,7 @@
 #include "platform/qt/automation_commands.h"
 
+#include "platform/automation_parse.h"
+
 #include "platform/qt/controls.h"
 #include "platform/qt/panel_dialog.h"
 #include "platform/qt/panel_window.h"
@@ -18,7 +20,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <climits>
 #include <optional>
 #include <thread>
 
@@ -28,24 +29,9 @@ namespace {
 
 QString ok(const QString& rest = {}) { return rest.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + rest; }
 QString error(const QString& reason) { return QStringLiteral("error ") + reason; }
-QString usage(const char* form) { return error(QStringLiteral("usage: %1").arg(QLatin1String(form))); }
+QString usage(const char* form) { return QString::fromStdString(platform::automation_usage(form)); }
 
-// A control id: decimal, or hexadecimal after 0x. Zero is no control's id.
-std::optional<int> parse_id(const QString& text)
-{
-    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-    const QStringView digits = QStringView(text).mid(hex ? 2 : 0);
-    if (digits.isEmpty() || digits.size() > (hex ? 8 : 10))
-        return std::nullopt;
-    for (QChar c : digits)
-        if (!(c.isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(c))) || c.unicode() > 127)
-            return std::nullopt;
-    bool valid = false;
-    const qulonglong value = digits.toULongLong(&valid, hex ? 16 : 10);
-    if (!valid || value == 0 || value > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
+std::optional<int> parse_id(const QString& text) { return platform::parse_control_id(text.toUtf8().toStdString()); }
 
 // The modal window that keeps the operator from touching `control`, if any.
 QWidget* blocking_window(const QWidget* control)
@@ -127,24 +113,7 @@ void later(QObject* context, Action action)
 
 }
 
-QString quoted(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default: out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
-}
+QString quoted(const QString& text) { return QString::fromStdString(platform::automation_quoted(text.toStdString())); }
 
 AutomationCommands::AutomationCommands(QWidget* main_window)
     : m_main_window(main_window)
@@ -153,45 +122,31 @@ AutomationCommands::AutomationCommands(QWidget* main_window)
 
 QString AutomationCommands::execute(const QString& line)
 {
-    const qsizetype space = line.indexOf(QLatin1Char(' '));
-    const QString command = space < 0 ? line : line.left(space);
-    const QString rest = space < 0 ? QString() : line.mid(space + 1);
-    const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-
-    auto one_arg = [&](const char* form, auto handler) { return args.size() == 1 ? handler(args[0]) : usage(form); };
-    auto no_arg = [&](const char* form, auto handler) { return args.isEmpty() ? handler() : usage(form); };
-
-    if (command == QLatin1String("click"))
-        return one_arg("click ID", [this](const QString& a) { return click(a); });
-    if (command == QLatin1String("press"))
-        return one_arg("press ID", [this](const QString& a) { return press(a); });
-    if (command == QLatin1String("release"))
-        return one_arg("release ID", [this](const QString& a) { return release(a); });
-    if (command == QLatin1String("scroll"))
-        return args.size() == 2 ? scroll(args[0], args[1]) : usage("scroll ID line-|line+|page-|page+|first|last");
-    if (command == QLatin1String("answer"))
-        return one_arg("answer yes|no|ok|cancel|retry", [this](const QString& a) { return answer(a); });
-    if (command == QLatin1String("key"))
-        return one_arg("key escape", [this](const QString& a) { return key(a); });
-    if (command == QLatin1String("text"))
-        return one_arg("text ID", [this](const QString& a) { return text(a); });
-    if (command == QLatin1String("texts"))
-        return one_arg("texts WINDOW", [this](const QString& a) { return texts(a); });
-    if (command == QLatin1String("windows"))
-        return no_arg("windows", [this] { return windows(); });
-    if (command == QLatin1String("prompt"))
-        return no_arg("prompt", [this] { return prompt(); });
-    if (command == QLatin1String("shot"))
-        return rest.isEmpty() ? usage("shot PATH") : shot(rest);
-    if (command == QLatin1String("hang"))
-        return one_arg("hang MS", [this](const QString& a) { return hang(a); });
-    if (command == QLatin1String("help"))
-        return no_arg("help", [] {
-            return ok(QStringLiteral("commands: click ID | press ID | release ID | scroll ID line-|line+|page-|page+|first|last | "
-                                     "answer yes|no|ok|cancel|retry | key escape | windows | prompt | shot PATH | text ID | "
-                                     "texts WINDOW | hang MS | help (ID decimal or 0x hex)"));
-        });
-    return error(QStringLiteral("unknown command %1").arg(quoted(command)));
+    using platform::AutomationVerb;
+    const platform::ParsedAutomationLine parsed = platform::parse_automation_line(line.toStdString());
+    if (!parsed.call)
+        return QString::fromStdString(parsed.refusal);
+    const std::vector<std::string>& args = parsed.call->args;
+    auto arg = [&](std::size_t i) { return QString::fromStdString(args[i]); };
+    switch (parsed.call->verb) {
+    case AutomationVerb::Click: return click(arg(0));
+    case AutomationVerb::Press: return press(arg(0));
+    case AutomationVerb::Release: return release(arg(0));
+    case AutomationVerb::Scroll: return scroll(arg(0), arg(1));
+    case AutomationVerb::Answer: return answer(arg(0));
+    case AutomationVerb::Key: return key(arg(0));
+    case AutomationVerb::Text: return text(arg(0));
+    case AutomationVerb::Texts: return texts(arg(0));
+    case AutomationVerb::Windows: return windows();
+    case AutomationVerb::Prompt: return prompt();
+    case AutomationVerb::Shot: return shot(arg(0));
+    case AutomationVerb::Hang: return hang(arg(0));
+    case AutomationVerb::Help:
+        return ok(QStringLiteral("commands: click ID | press ID | release ID | scroll ID line-|line+|page-|page+|first|last | "
+                                 "answer yes|no|ok|cancel|retry | key escape | windows | prompt | shot PATH | text ID | "
+                                 "texts WINDOW | hang MS | help (ID decimal or 0x hex)"));
+    }
+    return error(QStringLiteral("unknown command"));
 }
 
 QString AutomationCommands::hang(const QString& ms_text)

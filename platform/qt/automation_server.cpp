@@ -1,5 +1,6 @@
 #include "platform/qt/automation_server.h"
 
+#include "platform/automation_parse.h"
 #include "platform/qt/local_socket.h"
 
 #include <QFile>
@@ -42,49 +43,36 @@ private:
     {
         if (m_refused)
             return;
-        m_buffer += bytes;
-        qsizetype start = 0;
-        for (qsizetype end; (end = m_buffer.indexOf('\n', start)) >= 0; start = end + 1) {
-            if (end - start > kMaxLineLength)
-                return refuse();
-            QByteArray line = m_buffer.sliced(start, end - start);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            send(m_commands.execute(QString::fromUtf8(line)));
-            if (m_socket->bytes_to_write() > kMaxBacklog)
-                return cut_off();
-        }
-        m_buffer.remove(0, start);
-        if (m_buffer.size() > kMaxLineLength)
+        using Added = platform::AutomationLines::Added;
+        const Added added = m_lines.add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [this](std::string_view line) {
+            send(m_commands.execute(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
+            return m_socket->bytes_to_write() <= kMaxBacklog;
+        });
+        if (added == Added::Stopped)
+            cut_off();
+        else if (added == Added::TooLong)
             refuse();
     }
 
-    void send(QString answer)
-    {
-        // Exactly one line per command, whatever a text held.
-        answer.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        m_socket->write(answer.toUtf8() + '\n');
-    }
+    void send(const QString& answer) { m_socket->write(QByteArray::fromStdString(platform::automation_answer_line(answer.toStdString()))); }
 
     void cut_off()
     {
         std::fprintf(stderr, "automation: a client that does not read its answers was disconnected\n");
         m_refused = true;
-        m_buffer.clear();
         m_socket->abort();
     }
 
     void refuse()
     {
         m_refused = true;
-        m_buffer.clear();
         send(QStringLiteral("error line too long"));
         m_socket->close_after_writing();
     }
 
     AutomationCommands& m_commands;
     LocalConnection* m_socket;
-    QByteArray m_buffer;
+    platform::AutomationLines m_lines { kMaxLineLength };
     bool m_refused = false;
 };
 
