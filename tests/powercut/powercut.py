@@ -29,6 +29,7 @@ import sqlite3
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 # Stores, their export name, and how many of the newest records each keeps
@@ -275,21 +276,23 @@ def check_state(args, label, folder, done, begun, use_panel):
         check_records(kind, rows, done.get(kind, []), begun.get(kind), problems, label)
     if use_panel:
         start_panel(args, folder, problems, label)
+        for db in ("ShutdownHistoryDB", "ChangeJournalDB"):
+            integrity(os.path.join(folder, "Hard Disk", db), problems, label)
+        rc, rows, err = export(args, "journal", folder)
+        if rc == 0:
+            pending = [r for r in rows if r.get("outcome") == "pending"]
+            if pending:
+                problems.append(f"{label} journal: {len(pending)} entries left pending after the start")
+        elif done.get("journal"):
+            problems.append(f"{label} journal after the start: halcyr-export failed ({rc}): {err[-300:]}")
     else:
+        # The driver's start checks integrity and pending entries itself.
         r = subprocess.run([args.driver, "start", folder], capture_output=True, timeout=60)
         if r.returncode != 0:
             problems.append(f"{label} start: {r.stderr.decode(errors='replace').strip()[-400:]}")
-    for db in ("ShutdownHistoryDB", "ChangeJournalDB"):
-        integrity(os.path.join(folder, "Hard Disk", db), problems, label)
-    rc, rows, err = export(args, "journal", folder)
-    if rc == 0:
-        pending = [r for r in rows if r.get("outcome") == "pending"]
-        if pending:
-            problems.append(f"{label} journal: {len(pending)} entries left pending after the start")
-    elif done.get("journal"):
-        problems.append(f"{label} journal after the start: halcyr-export failed ({rc}): {err[-300:]}")
-    if not problems and not args.keep:
-        shutil.rmtree(folder, ignore_errors=True)
+    if problems or args.keep:
+        shutil.copytree(folder, os.path.join(args.work, os.path.basename(folder)), symlinks=True)
+    shutil.rmtree(folder, ignore_errors=True)
     return problems
 
 
@@ -300,7 +303,7 @@ def main():
     ap.add_argument("--panel-sample", type=int, default=10, help="states started with the panel itself")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--keep", action="store_true", help="keep the states that pass too")
+    ap.add_argument("--keep", action="store_true", help="keep the states that pass too (failing ones are always kept)")
     ap.add_argument("--trace-library", required=True)
     ap.add_argument("--driver", required=True)
     ap.add_argument("--export", required=True)
@@ -310,7 +313,17 @@ def main():
 
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    root = os.path.join(args.work, "root")
+    # The run and the states live in memory where the machine has a tmpfs:
+    # syncs cost nothing there and the trace records them all the same.
+    scratch = tempfile.mkdtemp(prefix="powercut-", dir="/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
+    try:
+        return check(args, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check(args, scratch):
+    root = os.path.join(scratch, "root")
     os.makedirs(root)
     trace = os.path.join(args.work, "trace")
     steps = args.steps or max(120, args.states // 8)
@@ -358,7 +371,7 @@ def main():
             done = {k: list(v) for k, v in files.done.items()}
             begun = dict(files.begun)
             for model in ("synced", "written"):
-                folder = os.path.join(args.work, f"state-{n}-{model}")
+                folder = os.path.join(scratch, f"state-{n}-{model}")
                 shutil.rmtree(folder, ignore_errors=True)
                 files.build(folder, model)
                 pending.add(pool.submit(check_state, args, f"cut {n} at change {cut} ({model})", folder, done, begun,

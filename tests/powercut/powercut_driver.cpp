@@ -11,8 +11,9 @@
 //
 //   powercut_driver run ROOT STEPS   the recorded run (under the trace library)
 //   powercut_driver start ROOT       a start on a rebuilt state: the stores'
-//                                    open paths, one more write to each, and
+//                                    open paths, one more write to each,
 //                                    SQLite's integrity check of both stores
+//                                    and no journal entry left pending
 #include "link/change_journal.h"
 #include "link/parameters.h"
 #include "logging/long_term_log.h"
@@ -235,6 +236,19 @@ int start(const std::filesystem::path& root)
     check("history record", history.record(std::span(&e, 1)));
     for (const char* p : { warnings::HistoryStore::kPanelPath, warnings::ChangeJournal::kPanelPath })
         ok = integrity_ok(paths.resolve(p)) && ok;
+    std::error_code ec;
+    if (std::filesystem::exists(journal.file(), ec)) {
+        const warnings::JournalList entries = warnings::read_journal_file(journal.file());
+        if (!entries.ok()) {
+            say("journal after the start: " + entries.error);
+            ok = false;
+        }
+        for (const warnings::JournalEntry& e : entries.entries)
+            if (e.outcome == warnings::JournalOutcome::Pending) {
+                say("journal entry " + std::to_string(e.id) + " left pending after the start");
+                ok = false;
+            }
+    }
     return ok ? 0 : 1;
 }
 
