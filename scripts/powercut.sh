@@ -18,5 +18,5 @@ exec python3 "$HALCYR_ROOT/tests/powercut/powercut.py" --states "$states" \
     --driver "$BUILD_DIR/tests/powercut/powercut_driver" \
     --export "$BUILD_DIR/export/halcyr-export" \
     --panel "$BUILD_DIR/shell/HalcyrDryer" \
-    --jobs "${HALCYR_POWERCUT_JOBS:-$(nproc)}" \
+    --jobs "${HALCYR_POWERCUT_JOBS:-$(nproc)}" --progress 500 \
     --work "$BUILD_DIR/tests/powercut/long-run" "$@"

@@ -302,6 +302,7 @@ def main():
     ap.add_argument("--steps", type=int, default=0, help="seconds the driver runs (default: enough for the states)")
     ap.add_argument("--panel-sample", type=int, default=10, help="states started with the panel itself")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--progress", type=int, default=0, help="a line every N states checked")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--keep", action="store_true", help="keep the states that pass too (failing ones are always kept)")
     ap.add_argument("--trace-library", required=True)
@@ -361,7 +362,12 @@ def check(args, scratch):
             finished, pending = concurrent.futures.wait(pending, return_when=wait_for)
             for job in finished:
                 checked += 1
-                failures.extend(job.result())
+                problems = job.result()
+                failures.extend(problems)
+                for line in problems[:3]:
+                    print(line, flush=True)
+                if args.progress and checked % args.progress == 0:
+                    print(f"{checked} states checked, {len(failures)} problems, {time.monotonic() - t0:.0f} s", flush=True)
 
         at = 0
         for n, cut in enumerate(cuts):
@@ -376,11 +382,9 @@ def check(args, scratch):
                 files.build(folder, model)
                 pending.add(pool.submit(check_state, args, f"cut {n} at change {cut} ({model})", folder, done, begun,
                                         n in panel_cuts and model == "synced"))
-            if len(pending) >= 4 * args.jobs:
+            while len(pending) >= 4 * args.jobs:
                 collect(concurrent.futures.FIRST_COMPLETED)
         collect(concurrent.futures.ALL_COMPLETED)
-    for line in failures[:50]:
-        print(line)
     failed_states = len({p.split(")")[0] for p in failures})
     print(f"power cut: {checked} states from {len(cuts)} cut points of {len(changes)} changes "
           f"({steps} driver steps), {len(panel_cuts)} started with the panel: "
