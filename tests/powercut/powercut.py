@@ -8,7 +8,9 @@ could have left it at many points of the run, in two models:
   synced   each file holds what its last fsync/fdatasync made durable, and a
            name made, renamed or removed in a folder counts only once that
            folder was synced (folders themselves count from their mkdir);
-  written  everything written up to the cut is there.
+  written  everything written up to the cut is there;
+  torn     as written, and the write the cut falls in reached the disk up
+           to the first sector boundary it crosses (only where it crosses one).
 
 Each state must pass: halcyr-export reads every store; every record the
 driver saw written before the cut is there (but for those a store drops by
@@ -172,11 +174,32 @@ class Files:
                 self.begun.pop(kind, None)
                 self.done.setdefault(kind, []).append(int(seq))
 
-    def build(self, folder, model):
+    def torn(self, e):
+        """The part of write `e` that reaches the disk when the power fails
+        within it: up to the first 512-byte sector boundary it crosses; None
+        when it lies within one sector (written whole or not at all)."""
+        if e[0] != "W":
+            return None
+        _, ino, offset, data = e
+        end = (offset // 512 + 1) * 512
+        if offset + len(data) <= end or ino not in self.inodes:
+            return None
+        return self.inodes[ino], offset, data[:end - offset]
+
+    def build(self, folder, model, torn=None):
         os.makedirs(folder)
         for d in sorted(self.folders):
             os.makedirs(os.path.join(folder, d), exist_ok=True)
-        if model == "written":
+        if model == "torn":
+            fid, offset, part = torn
+            files = {}
+            for p, f in self.names.items():
+                c = bytearray(self.content[f])
+                if f == fid:
+                    c.extend(b"\0" * max(0, offset - len(c)))
+                    c[offset:offset + len(part)] = part
+                files[p] = bytes(c)
+        elif model == "written":
             files = {p: bytes(self.content[fid]) for p, fid in self.names.items()}
         else:
             files = {p: self.durable.get(fid, b"") for p, fid in self.durable_names.items()}
@@ -376,10 +399,11 @@ def check(args, scratch):
                 at += 1
             done = {k: list(v) for k, v in files.done.items()}
             begun = dict(files.begun)
-            for model in ("synced", "written"):
+            torn = files.torn(events[cut])
+            for model in ("synced", "written") + (("torn",) if torn else ()):
                 folder = os.path.join(scratch, f"state-{n}-{model}")
                 shutil.rmtree(folder, ignore_errors=True)
-                files.build(folder, model)
+                files.build(folder, model, torn)
                 pending.add(pool.submit(check_state, args, f"cut {n} at change {cut} ({model})", folder, done, begun,
                                         n in panel_cuts and model == "synced"))
             while len(pending) >= 4 * args.jobs:
