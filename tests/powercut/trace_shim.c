@@ -291,13 +291,17 @@ ssize_t write(int fd, const void* data, size_t size)
     INIT();
     if (!g_ready || fd == g_trace)
         return real_write(fd, data, size);
+    // A tracked descriptor's offset is read and written under the lock,
+    // so that the recorded offset is the one written at.
     pthread_mutex_lock(&g_lock);
-    int track = tracked(fd) != NULL;
-    uint64_t offset = track ? current_offset(fd) : 0;
+    if (!tracked(fd)) {
+        pthread_mutex_unlock(&g_lock);
+        return real_write(fd, data, size);
+    }
+    uint64_t offset = current_offset(fd);
     ssize_t n = real_write(fd, data, size);
     int saved = errno;
-    if (track)
-        wrote(fd, data, n, offset);
+    wrote(fd, data, n, offset);
     pthread_mutex_unlock(&g_lock);
     errno = saved;
     return n;
@@ -308,16 +312,21 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
     INIT();
     if (!g_ready || fd == g_trace)
         return real_writev(fd, iov, count);
+    // A tracked descriptor's offset is read and written under the lock,
+    // so that the recorded offset is the one written at.
     pthread_mutex_lock(&g_lock);
-    int track = tracked(fd) != NULL;
-    uint64_t offset = track ? current_offset(fd) : 0;
+    if (!tracked(fd)) {
+        pthread_mutex_unlock(&g_lock);
+        return real_writev(fd, iov, count);
+    }
+    uint64_t offset = current_offset(fd);
     ssize_t n = real_writev(fd, iov, count);
     int saved = errno;
-    for (int i = 0; track && i < count && n > 0; ++i) {
-        ssize_t part = (ssize_t)iov[i].iov_len < n ? (ssize_t)iov[i].iov_len : n;
+    for (ssize_t left = n, i = 0; i < count && left > 0; ++i) {
+        ssize_t part = (ssize_t)iov[i].iov_len < left ? (ssize_t)iov[i].iov_len : left;
         wrote(fd, iov[i].iov_base, part, offset);
         offset += (uint64_t)part;
-        n -= part;
+        left -= part;
     }
     pthread_mutex_unlock(&g_lock);
     errno = saved;
