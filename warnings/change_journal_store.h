@@ -61,7 +61,7 @@ std::string journal_value_text(std::uint16_t parameter_id, std::span<const std::
 // The change journal: every change the panel requests, when it first went
 // out and how it ended. One SQLite file beside the shutdown history, kept
 // in the same way (one connection and one transaction per operation,
-// synchronous=FULL, a file that is not ours moved aside), holding the
+// synchronous=EXTRA, a file that is not ours moved aside), holding the
 // newest `keep` entries.
 //
 // One thread applies events (the journal writer); it keeps which entry of

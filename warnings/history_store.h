@@ -84,7 +84,7 @@ std::string history_time(const platform::LocalTime& t);
 std::string history_export_line(const HistoryEntry& entry);
 
 // The shutdown history: one SQLite database file. Every operation opens the
-// file, works in one transaction with synchronous=FULL and closes it again,
+// file, works in one transaction with synchronous=EXTRA and closes it again,
 // so no handle stays open between operations and a power cut loses at most
 // the warning being written. Any thread may call any operation; each opens
 // its own connection and waits for a writer of another one.

@@ -57,7 +57,11 @@ Connection::Connection(const fs::path& file, bool read_only, const StoreKind& ki
     }
     // A writer on another connection is waited for, not failed.
     sqlite3_busy_timeout(m_db, 5000);
-    m_error = exec("PRAGMA synchronous = FULL");
+    // EXTRA, not FULL: a transaction commits by removing its rollback
+    // journal, and only a sync of the folder makes that removal last. Without
+    // it a power cut soon after the commit leaves the journal behind, and
+    // the next open rolls back the transaction the caller was told was kept.
+    m_error = exec("PRAGMA synchronous = EXTRA");
 }
 
 DbError Connection::error_from(int rc, const std::string& what) const

@@ -14,7 +14,7 @@
 #include <system_error>
 
 // What the panel's SQLite stores (the shutdown history, the change journal)
-// share: one connection per operation with synchronous=FULL, a mark that
+// share: one connection per operation with synchronous=EXTRA, a mark that
 // tells our file from a stranger's, and the move aside of a file that is
 // not ours. Any thread may use a store; each operation opens its own
 // connection and waits for a writer on another one.
