@@ -45,6 +45,14 @@ LoginSchedule::Address& LoginSchedule::address_entry(const std::string& address,
 
 int LoginSchedule::failures(const std::string& address, Ms now) { return address_entry(address, now).failures; }
 
+int LoginSchedule::busyness(const std::string& address, Ms now)
+{
+    Address& entry = address_entry(address, now);
+    while (!entry.attempts.empty() && entry.attempts.front() <= now - kWindowInAll)
+        entry.attempts.pop_front();
+    return entry.failures + static_cast<int>(entry.attempts.size());
+}
+
 LoginSchedule::Ms LoginSchedule::address_delay(const std::string& address, Ms now) { return delay_for(failures(address, now)); }
 
 LoginSchedule::Ms LoginSchedule::delay_in_all(Ms now)
@@ -61,19 +69,25 @@ std::size_t LoginSchedule::waiting() const
 
 std::optional<std::uint64_t> LoginSchedule::arrive(const std::string& address, Ms now)
 {
+    // Refused attempts count too: a flood's address goes last.
+    Address& entry = address_entry(address, now);
+    entry.attempts.push_back(now);
+    if (entry.attempts.size() > kMostCounted)
+        entry.attempts.pop_front();
     const auto same = std::count_if(m_attempts.begin(), m_attempts.end(), [&](const Attempt& a) { return !a.started && a.address == address; });
     if (static_cast<std::size_t>(same) >= kMostWaitingPerAddress)
         return std::nullopt;
-    const int mine = address_entry(address, now).failures;
+    const int mine = busyness(address, now);
     if (waiting() >= kMostWaiting) {
-        // The newest of those whose address failed most.
+        // The one that waited longest of those whose address tried most,
+        // if that is no less than the newcomer's own.
         auto worst = m_attempts.end();
-        int worst_failures = mine;
+        int worst_busyness = mine - 1;
         for (auto a = m_attempts.begin(); a != m_attempts.end(); ++a) {
-            const int f = a->started ? -1 : address_entry(a->address, now).failures;
-            if (f > worst_failures || (worst != m_attempts.end() && f == worst_failures)) {
+            const int busy = a->started || a->address == address ? -1 : busyness(a->address, now);
+            if (busy > worst_busyness) {
                 worst = a;
-                worst_failures = f;
+                worst_busyness = busy;
             }
         }
         if (worst == m_attempts.end())
@@ -87,19 +101,22 @@ std::optional<std::uint64_t> LoginSchedule::arrive(const std::string& address, M
 LoginSchedule::Turn LoginSchedule::may_start(std::uint64_t ticket, Ms now)
 {
     while (m_running < kMostAtOnce && now >= m_next_start_in_all) {
-        // Of the attempts whose address may go now, the one whose address
-        // failed least; the earliest of those.
+        // Each address's attempts go in the order they came. Of the
+        // addresses that may go now, the one that tried least; among equals
+        // the one whose attempt came last: one who waits long is more likely
+        // a flood than one who just came.
         Attempt* best = nullptr;
-        int best_failures = 0;
-        for (Attempt& a : m_attempts) {
-            if (a.started)
+        int best_busyness = 0;
+        for (auto it = m_attempts.begin(); it != m_attempts.end(); ++it) {
+            Attempt& a = *it;
+            if (a.started || address_entry(a.address, now).next_start > now)
                 continue;
-            Address& entry = address_entry(a.address, now);
-            if (entry.next_start > now)
+            if (std::any_of(m_attempts.begin(), it, [&](const Attempt& b) { return !b.started && b.address == a.address; }))
                 continue;
-            if (!best || entry.failures < best_failures) {
+            const int busy = busyness(a.address, now);
+            if (!best || busy <= best_busyness) {
                 best = &a;
-                best_failures = entry.failures;
+                best_busyness = busy;
             }
         }
         if (!best)

@@ -12,10 +12,12 @@ namespace halcyr::remote {
 // down rather than lock anyone out: from one address, each check after the
 // first few failures waits longer, up to a couple of seconds; from all
 // addresses together, many failures within a minute space every check out,
-// up to a second. Waiting attempts go in order of their address's failures,
-// fewest first, so the owner on a quiet address is checked next however
+// up to a second. Waiting attempts go in order of how much their address
+// tried lately (attempts within a minute, refused ones too, and failures),
+// least first, among equals the newest first, and each address's own in
+// the order they came: the owner on a quiet address is checked next however
 // many guesses wait, and one who shares the guesser's address still gets a
-// turn every few seconds. At most a few checks run at once. A right
+// turn within a few seconds. At most a few checks run at once. A right
 // password forgets its address's failures, never the count from all.
 // Times are milliseconds of a steady clock, given by the caller; not
 // thread-safe (LoginGate locks it).
@@ -52,8 +54,8 @@ public:
 
     // A new attempt from `address`: its ticket, or nothing when too many
     // wait already (it is refused at once). When the queue is full, a
-    // newcomer whose address failed less takes the place of the waiting
-    // attempt whose address failed most, which is refused.
+    // newcomer takes the place of the longest waiting attempt of an address
+    // that tried as much or more, which is refused.
     std::optional<std::uint64_t> arrive(const std::string& address, Ms now);
     // Lets in what may start at `now`; whether `ticket` may run its check.
     Turn may_start(std::uint64_t ticket, Ms now);
@@ -64,6 +66,8 @@ public:
     Notice finish(std::uint64_t ticket, Outcome outcome, Ms now);
 
     int failures(const std::string& address, Ms now);
+    // The order of waiting attempts: the address's failures and its attempts within a minute.
+    int busyness(const std::string& address, Ms now);
     Ms address_delay(const std::string& address, Ms now);
     Ms delay_in_all(Ms now);
     std::size_t waiting() const;
@@ -76,7 +80,9 @@ private:
         Ms logged_at = -kLogEvery;
         int unlogged = 0;
         bool limit_noted = false;
+        std::deque<Ms> attempts; // within kWindowInAll, at most kMostCounted
     };
+    static constexpr std::size_t kMostCounted = 256;
     struct Attempt {
         std::uint64_t ticket;
         std::string address;

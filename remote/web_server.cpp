@@ -140,17 +140,24 @@ std::optional<std::uint64_t> LoginGate::enter(const std::string& address)
     std::unique_lock lock(m_mutex);
     const std::optional<std::uint64_t> ticket = m_schedule.arrive(address, m_now());
     if (!ticket) {
-        log_line("too many logins waiting; refused one from " + address);
+        // Once per burst: a flood would fill the log.
+        ++m_refused;
+        if (Clock::now() - m_refused_noted_at >= std::chrono::seconds(10)) {
+            log_line("too many logins waiting: refused " + std::to_string(m_refused) + ", the last from " + address);
+            m_refused = 0;
+            m_refused_noted_at = Clock::now();
+        }
         return std::nullopt;
     }
     const auto give_up_at = Clock::now() + kMostWait;
     for (;;) {
         const LoginSchedule::Ms now = m_now();
+        const std::size_t waited = m_schedule.waiting();
         const LoginSchedule::Turn turn = m_schedule.may_start(*ticket, now);
-        if (turn == LoginSchedule::Turn::Go) {
-            m_changed.notify_all(); // others may have been let in too
+        if (m_schedule.waiting() != waited)
+            m_changed.notify_all(); // this look may have let others in: they go now
+        if (turn == LoginSchedule::Turn::Go)
             return ticket;
-        }
         if (turn == LoginSchedule::Turn::Refused)
             return std::nullopt;
         if (Clock::now() >= give_up_at) {

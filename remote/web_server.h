@@ -60,6 +60,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     LoginSchedule m_schedule;
+    int m_refused = 0;
+    std::chrono::steady_clock::time_point m_refused_noted_at {};
 };
 
 // Serves a RemoteSite with libmicrohttpd, a thread per connection, within

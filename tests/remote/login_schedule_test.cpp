@@ -188,13 +188,29 @@ TEST(LoginSchedule, FewChecksRunAtOnceAndFewWait)
         ASSERT_TRUE(t) << i;
         tickets.push_back(*t);
     }
-    EXPECT_FALSE(s.arrive("10.1.1.1", 0)) << "past the waiting limit an attempt is refused at once";
+    // The queue is full: a newcomer takes the place of the longest waiting
+    // of those that tried as much; one from an address that tried more is
+    // refused at once.
+    const auto newcomer = s.arrive("10.1.1.1", 0);
+    ASSERT_TRUE(newcomer);
+    EXPECT_FALSE(s.arrive("10.1.1.1", 0)) << "an address that tried more than all that wait";
+    EXPECT_EQ(s.waiting(), LoginSchedule::kMostWaiting);
+    EXPECT_EQ(s.may_start(tickets[0], 0), LoginSchedule::Turn::Refused);
+
+    tickets.erase(tickets.begin());
+    tickets.push_back(*newcomer);
     int started = 0;
+    std::vector<std::uint64_t> running;
     for (std::uint64_t t : tickets)
-        started += s.may_start(t, 0) == LoginSchedule::Turn::Go;
-    EXPECT_EQ(started, LoginSchedule::kMostAtOnce);
-    s.finish(tickets[0], Outcome::Wrong, 50);
-    EXPECT_EQ(s.may_start(tickets[LoginSchedule::kMostAtOnce], 50), LoginSchedule::Turn::Go) << "a finished check lets the next one in";
+        if (s.may_start(t, 0) == LoginSchedule::Turn::Go)
+            running.push_back(t);
+    EXPECT_EQ(running.size(), static_cast<std::size_t>(LoginSchedule::kMostAtOnce));
+    // Among equals the newest go first; 10.1.1.1 tried twice by now.
+    EXPECT_EQ(running, (std::vector<std::uint64_t> { tickets[tickets.size() - 3], tickets[tickets.size() - 2] }));
+    s.finish(running[0], Outcome::Wrong, 50);
+    for (std::uint64_t t : tickets)
+        started += s.may_start(t, 50) == LoginSchedule::Turn::Go;
+    EXPECT_EQ(started, LoginSchedule::kMostAtOnce) << "a finished check lets the next one in";
 
     LoginSchedule one;
     for (std::size_t i = 0; i < LoginSchedule::kMostWaitingPerAddress; ++i)
