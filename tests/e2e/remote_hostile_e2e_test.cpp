@@ -367,10 +367,12 @@ TEST_F(RemoteViewUnderAttack, ThePanelRunsOnAndTheViewServesAgain)
         std::this_thread::sleep_for(1500ms); // the attack is on
 
         long most_rss = 0;
+        long most_view_rss = 0;
         std::atomic<bool> sampling { true };
         std::thread sampler([&] {
             while (sampling) {
                 most_rss = std::max(most_rss, rss_kb(panel));
+                most_view_rss = std::max(most_view_rss, rss_kb(child_of(panel)));
                 std::this_thread::sleep_for(100ms);
             }
         });
@@ -400,8 +402,8 @@ TEST_F(RemoteViewUnderAttack, ThePanelRunsOnAndTheViewServesAgain)
         EXPECT_TRUE(has_exited(panel) == false) << "the panel runs";
         EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 2s) == 200; }, 15s))
             << "the view serves again";
-        std::fprintf(stderr, "%-36s %5.1f s  panel %ld kB at most  clock gaps %.2f s at most (%d)  clients saw: %s\n", attack.name, seconds, most_rss,
-            widest, clocks, tally.text().c_str());
+        std::fprintf(stderr, "%-34s %4.1f s  panel %ld kB, view %ld kB at most  clock gaps %.2f s at most (%d)  clients saw: %s\n", attack.name, seconds,
+            most_rss, most_view_rss, widest, clocks, tally.text().c_str());
     }
     EXPECT_EQ(m_panel.log().find("not recorded"), std::string::npos) << m_panel.log();
 }
