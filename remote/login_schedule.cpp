@@ -123,7 +123,7 @@ LoginSchedule::Turn LoginSchedule::may_start(std::uint64_t ticket, Ms now)
             break;
         best->started = true;
         ++m_running;
-        // Spaced from each other's start as well as from the last answer.
+        // An address's checks are spaced from the last answer too (finish()).
         Address& entry = address_entry(best->address, now);
         entry.next_start = now + delay_for(entry.failures);
         m_next_start_in_all = now + delay_in_all(now);
@@ -194,8 +194,9 @@ LoginSchedule::Notice LoginSchedule::finish(std::uint64_t ticket, Outcome outcom
         entry.limit_noted = true;
         notice.address_limit_reached = true;
     }
+    // From all addresses the checks are spaced from each other's start
+    // only: a slow check does not slow the owner's turn as well.
     m_failures_in_all.push_back(now);
-    m_next_start_in_all = std::max(m_next_start_in_all, now + delay_in_all(now));
     if (delay_in_all(now) >= kMostDelayInAll && !m_limit_in_all_noted) {
         m_limit_in_all_noted = true;
         notice.limit_in_all_reached = true;

@@ -26,6 +26,8 @@ constexpr int kFeedFd = 3;
 // The view sends only short frames; anything longer breaks the feed.
 constexpr std::size_t kMostFrameFromView = 256;
 constexpr std::size_t kRows = 1000;
+// Within what the view reads in one frame (FeedContent::kMostFrame).
+constexpr std::size_t kMostExport = 64 * 1024 * 1024;
 
 void say(const std::string& text) { std::fprintf(stderr, "HalcyrDryer: %s\n", text.c_str()); }
 
@@ -194,9 +196,11 @@ bool ViewProcess::handle_frame(const std::string& name, const std::string& body,
     } else if (name == "csv") {
         std::string csv;
         std::string why;
-        if (m_content.export_csv(body, csv, why))
-            return send("csv", csv);
-        return send("csv-error", why);
+        if (!m_content.export_csv(body, csv, why))
+            return send("csv-error", why);
+        if (csv.size() > kMostExport)
+            return send("csv-error", "the export is too large for the remote view; copy it with halcyr-export");
+        return send("csv", csv);
     } else if (name == "failed") {
         say("the remote view cannot go on: " + body);
     }

@@ -60,7 +60,11 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
         m_pid = -1; // reaped: never signal that number again
         return false;
     }
-    return m_automation.connect(m_socket);
+    // The socket's file is there a moment before it listens.
+    eventually([&] { return m_automation.connect(m_socket) || (exited = has_exited(m_pid)); }, std::chrono::seconds(5));
+    if (exited)
+        m_pid = -1;
+    return m_automation.connected();
 }
 
 std::optional<int> PanelProcess::signal_and_wait(int signal_number, std::chrono::milliseconds timeout)
