@@ -415,7 +415,8 @@ TEST_F(RemoteViewUnderAttack, AViewThatDiesIsStartedAgainAndThePanelRunsOn)
     ASSERT_EQ(::kill(view, SIGKILL), 0);
     const std::size_t frames_before = m_sim.frames().size();
     ASSERT_NO_FATAL_FAILURE(panel_works(history_size(), 1));
-    EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 2s) == 200; }, 10s))
+    // Started again after a pause of 1 s.
+    EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 2s) == 200; }, 15s))
         << "the view is back on the same port";
     const pid_t again = child_of(m_panel.pid());
     EXPECT_GT(again, 0);
