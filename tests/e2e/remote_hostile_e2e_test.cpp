@@ -425,5 +425,44 @@ TEST_F(RemoteViewUnderAttack, AViewThatDiesIsStartedAgainAndThePanelRunsOn)
     EXPECT_NE(m_panel.log().find("the remote view was ended by"), std::string::npos) << m_panel.log();
 }
 
+
+// A request that trickles in, a line or a byte a second, keeps its
+// connection no longer than the head's or the body's time (10 s).
+TEST_F(RemoteViewUnderAttack, ARequestThatTricklesInIsCutOff)
+{
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string drip;
+    };
+    const std::vector<Case> cases {
+        { "a head a line a second", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-A: b\r\n" },
+        { "a body a byte a second", "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000\r\n\r\n", "a" },
+    };
+    std::vector<double> closed_after(cases.size(), -1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        threads.emplace_back([&, i] {
+            const int fd = connect_from("127.0.0.1", m_port);
+            if (fd < 0)
+                return;
+            const auto began = Clock::now();
+            send_for(fd, cases[i].head, 1s);
+            while (Clock::now() - began < 20s) {
+                if (send_for(fd, cases[i].drip, 100ms) == 0 || read_status(fd, 1s) != 0) {
+                    closed_after[i] = std::chrono::duration<double>(Clock::now() - began).count();
+                    break;
+                }
+            }
+            ::close(fd);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_GE(closed_after[i], 9.0) << cases[i].what;
+        EXPECT_LE(closed_after[i], 13.0) << cases[i].what;
+    }
+}
+
 }
 }
