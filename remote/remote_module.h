@@ -13,9 +13,10 @@
 
 namespace halcyr::remote {
 
-// The remote view lives in a part of its own, loaded only when it is asked
-// for (--web, --set-web-password): a panel without it neither loads the
-// HTTP, WebSocket and crypto libraries nor pays for them at start-up.
+// The remote view's panel side lives in a part of its own, loaded only when
+// it is asked for (--web, --set-web-password): a panel without it neither
+// loads the PNG, export and crypto code nor pays for it at start-up. The web
+// server itself is a process of its own that this part starts.
 
 // A running remote view; stops when deleted.
 class RunningView {

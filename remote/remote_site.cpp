@@ -117,16 +117,9 @@ WebResponse RemoteSite::page(bool logged_in, const std::string& message, int sta
 
 WebResponse RemoteSite::login(const WebRequest& request, std::int64_t now)
 {
-    if (const std::int64_t wait = m_throttle.refused_for(request.address, now); wait > 0) {
-        WebResponse r = page(false, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) + " s.", 429);
-        r.headers.emplace_back("Retry-After", std::to_string(wait));
-        return r;
-    }
-    if (request.password.empty() || !m_check(request.password)) {
-        m_throttle.failed(request.address, now);
+    // How often passwords are checked is the server's to pace (LoginGate).
+    if (request.password.empty() || !m_check(request.password))
         return page(false, "Wrong password.", 401);
-    }
-    m_throttle.succeeded(request.address);
     WebResponse r;
     r.status = 303;
     r.headers.emplace_back("Location", "/");

@@ -46,9 +46,11 @@ public:
 
 // The remote view's routes and rules, apart from the HTTP server so tests
 // call them directly. Nothing here can change the dryer or the panel: every
-// route but the login and logout answers GET only, everything but the page
-// and the login needs a session, and wrong passwords are throttled per
-// address. Times are seconds of a steady clock.
+// route but the login and logout answers GET only, and everything but the
+// page and the login needs a session. The server paces the password checks
+// (LoginGate) and may call handle() from several threads, one at a time;
+// `check` may let others in while it runs, so the site keeps no reference
+// into its state across it. Times are seconds of a steady clock.
 class RemoteSite {
 public:
     using PasswordCheck = std::function<bool(const std::string&)>;
@@ -71,7 +73,6 @@ private:
     SiteContent& m_content;
     bool m_https;
     SessionBook m_sessions;
-    LoginThrottle m_throttle;
     SessionBook::TokenSource m_make_token;
 };
 

@@ -43,7 +43,8 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
         return false;
     m_root = m_folder + "/root";
     m_socket = m_folder + "/automation.sock";
-    std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--automation", m_socket };
+    std::vector<std::string> args = m_launcher;
+    args.insert(args.end(), { HALCYR_DRYER_PATH, "--port", port, "--automation", m_socket });
     if (auto root = std::find(extra_args.begin(), extra_args.end(), "--root"); root != extra_args.end() && root + 1 != extra_args.end())
         m_root = *(root + 1);
     else
@@ -59,7 +60,11 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
         m_pid = -1; // reaped: never signal that number again
         return false;
     }
-    return m_automation.connect(m_socket);
+    // The socket's file is there a moment before it listens.
+    eventually([&] { return m_automation.connect(m_socket) || (exited = has_exited(m_pid)); }, std::chrono::seconds(5));
+    if (exited)
+        m_pid = -1;
+    return m_automation.connected();
 }
 
 std::optional<int> PanelProcess::signal_and_wait(int signal_number, std::chrono::milliseconds timeout)

@@ -178,42 +178,15 @@ TEST_F(SecureSite, TheCookieIsSecureUnderHttps)
     EXPECT_NE(set.find("; Secure"), std::string::npos) << set;
 }
 
-TEST_F(Site, TheSixthWrongPasswordWithinAMinuteIsRefusedUntilTheMinuteIsOver)
+TEST_F(Site, EveryLoginThatReachesTheSiteIsChecked)
 {
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(log_in("wrong", kStart + i * 10).status, 401) << i;
-    EXPECT_EQ(m_checks, 5);
-
-    WebResponse refused = log_in("wrong", kStart + 45);
-    EXPECT_EQ(refused.status, 429);
-    EXPECT_EQ(refused.header("Retry-After"), "15");
-    EXPECT_EQ(log_in(kPassword, kStart + 59).status, 429) << "not even the right one";
-    EXPECT_EQ(m_checks, 5) << "a refused attempt is not checked";
-    EXPECT_EQ(log_in(kPassword, kStart + 59, "10.0.0.8").status, 303) << "another address is not held up";
-
-    // The first failure is a minute old: four count, one more may be tried.
-    EXPECT_EQ(log_in(kPassword, kStart + 60).status, 303);
-    EXPECT_EQ(log_in("wrong", kStart + 61).status, 401) << "a right password forgot the failures";
-}
-
-TEST(LoginThrottle, FailuresSpreadOverMoreThanAMinuteNeverRefuse)
-{
-    LoginThrottle throttle;
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(throttle.refused_for("a", i * 13), 0) << i;
-        throttle.failed("a", i * 13);
-    }
-}
-
-TEST(LoginThrottle, KeepsABoundedNumberOfAddresses)
-{
-    LoginThrottle throttle;
-    for (std::size_t i = 0; i < LoginThrottle::kMaxAddresses + 10; ++i)
-        for (int k = 0; k < LoginThrottle::kMaxFailures; ++k)
-            throttle.failed("10.1." + std::to_string(i), 100);
-    // The newest addresses are still held up; the table did not grow without end.
-    EXPECT_GT(throttle.refused_for("10.1." + std::to_string(LoginThrottle::kMaxAddresses + 9), 100), 0);
-    EXPECT_EQ(throttle.refused_for("10.1.0", 100), 0);
+    // Pacing the checks is the server's (LoginGate): the site never turns
+    // the right password away, however many wrong ones came before.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(log_in("wrong", kStart + i).status, 401) << i;
+    EXPECT_EQ(log_in("", kStart + 9).status, 401) << "an empty password is wrong without a check";
+    EXPECT_EQ(m_checks, 8);
+    EXPECT_EQ(log_in(kPassword, kStart + 10).status, 303);
 }
 
 TEST(SessionBook, AFullBookEndsTheSessionClosestToItsEnd)

@@ -164,11 +164,20 @@ async function full(browser) {
   await page.locator("input[name=password]").waitFor({ timeout: 5000 });
   check((await fetch(new URL("/api/status", url), { headers: { cookie } })).status === 401, "after logout the session's cookie gets 401");
 
-  // The sixth wrong password within a minute is refused.
+  // Wrong passwords are slowed down, not locked out: each after the third
+  // waits longer, and the right one still gets in.
   const answers = [];
-  for (let i = 0; i < 6; ++i) answers.push((await form("/login", { password: "not-the-password" })).status);
-  check(answers.join(",") === "401,401,401,401,401,429", `wrong passwords answer ${answers.join(",")}`);
-  check((await form("/login", { password })).status === 429, "until the minute is over even the right one gets 429");
+  const times = [];
+  for (let i = 0; i < 6; ++i) {
+    const sent = Date.now();
+    answers.push((await form("/login", { password: "not-the-password" })).status);
+    times.push(Date.now() - sent);
+  }
+  check(answers.join(",") === "401,401,401,401,401,401", `wrong passwords answer ${answers.join(",")}`);
+  check(times[5] >= 900 && times[5] > times[1], `later wrong passwords wait longer: ${times.join(", ")} ms`);
+  const sent = Date.now();
+  check((await form("/login", { password })).status === 303, "the right one still gets in");
+  log(`the right password after six wrong ones took ${Date.now() - sent} ms`);
 
   await sim.command("clear-warning");
   sim.close();
