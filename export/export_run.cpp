@@ -567,7 +567,7 @@ int run_export(const Options& options, std::ostream& out, std::ostream& messages
     if (options.files.empty()) {
         const fs::path root = options.root.empty() ? platform::PanelPaths::default_root() : fs::path(options.root);
         inputs = files_under_root(options.kind, root);
-        if (inputs.empty()) {
+        if (inputs.empty() && !options.absent_is_empty) {
             messages << "halcyr-export: no " << kind_title(options.kind) << " under " << root.string() << " (the panel keeps it at "
                      << where_on_panel(options.kind) << ")\n";
             return 1;

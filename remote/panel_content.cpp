@@ -145,11 +145,16 @@ bool PanelContent::export_csv(const std::string& kind, std::string& csv, std::st
         why = parsed.error;
         return false;
     }
+    parsed.options->absent_is_empty = true;
     std::ostringstream out;
     std::ostringstream messages;
     const int status = exporter::run_export(*parsed.options, out, messages);
     if (status != 0) {
+        // Where the panel keeps its files is none of the browser's business.
         why = messages.str();
+        const std::string& root = m_paths.root().native();
+        for (std::size_t at; root.size() > 1 && (at = why.find(root)) != std::string::npos;)
+            why.replace(at, root.size(), "the panel root");
         return false;
     }
     csv = out.str();

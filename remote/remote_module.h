@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
@@ -29,12 +30,13 @@ struct ViewSettings {
     unsigned port = 0;
     std::string cert_file; // both given: HTTPS
     std::string key_file;
+    std::vector<std::string> names; // host names it also answers to
 };
 
 // What the loaded part offers. The version changes whenever this table or
 // anything handed across it changes.
 struct ModuleCalls {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version;
     int (*set_web_password)(const std::filesystem::path& root);
     std::unique_ptr<RunningView> (*start)(const ViewSettings& settings, const link::LinkState& link, const platform::PanelPaths& paths,

@@ -53,7 +53,9 @@ std::string client_address(const QHostAddress& address)
     return (v4 ? QHostAddress(ip) : address).toString().toStdString();
 }
 
-WebRequest to_web_request(const QHttpServerRequest& request)
+// `local` is the listening address, or null when it is any of this
+// machine's: Qt's server does not say which one a client reached.
+WebRequest to_web_request(const QHttpServerRequest& request, const QHostAddress& local, quint16 port)
 {
     WebRequest r;
     r.method = method_name(request.method());
@@ -61,6 +63,11 @@ WebRequest to_web_request(const QHttpServerRequest& request)
     r.query = QUrlQuery(request.url()).queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toStdString();
     r.cookies = header_value(request, "Cookie");
     r.address = client_address(request.remoteAddress());
+    r.host = header_value(request, "Host");
+    r.origin = header_value(request, "Origin");
+    r.referer = header_value(request, "Referer");
+    r.local_address = local.isNull() ? std::string() : client_address(local);
+    r.local_port = port;
     if (r.method == "POST" && r.path == "/login") {
         // A form's body: "+" stands for a blank; a real plus comes as %2B.
         QByteArray body = request.body();
@@ -154,8 +161,11 @@ bool RemoteServer::start(const Listen& listen, QString* error)
         [&] {
             m_server = new QHttpServer(m_context);
             RemoteSite* site = &m_site;
-            m_server->setMissingHandler([site](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                to_qt_response(site->handle(to_web_request(request), steady_seconds())).write(std::move(responder));
+            const bool any_address = listen.address == QHostAddress::Any || listen.address == QHostAddress::AnyIPv4 || listen.address == QHostAddress::AnyIPv6;
+            const QHostAddress local = any_address ? QHostAddress() : listen.address;
+            const quint16* port = &m_port;
+            m_server->setMissingHandler([site, local, port](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                to_qt_response(site->handle(to_web_request(request, local, *port), steady_seconds())).write(std::move(responder));
             });
             QTcpServer* tcp = nullptr;
             if (https) {

@@ -6,6 +6,8 @@
 #include "remote/remote_site.h"
 #include "remote/screen_source.h"
 
+#include <QNetworkInterface>
+
 namespace halcyr::remote {
 
 std::unique_ptr<RemoteView> RemoteView::start(const Settings& settings, const link::LinkState& link, const platform::PanelPaths& paths,
@@ -31,8 +33,15 @@ std::unique_ptr<RemoteView> RemoteView::start(const Settings& settings, const li
     view->m_screen = std::make_unique<ScreenSource>(main_window);
     view->m_content = std::make_unique<PanelContent>(link, paths, clock, *view->m_screen);
     const bool https = !settings.cert_file.empty();
+    std::vector<std::string> names = settings.names;
+    if (address == QHostAddress::Any || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6) {
+        // Listening on every address: each of them is the view's own.
+        names.emplace_back("localhost");
+        for (const QHostAddress& a : QNetworkInterface::allAddresses())
+            names.push_back(QHostAddress(a.toString().section(QLatin1Char('%'), 0, 0)).toString().toStdString());
+    }
     view->m_site = std::make_unique<RemoteSite>([password](const std::string& p) { return password->check(p); }, *view->m_content, https,
-        [] { return random_hex(32); });
+        [] { return random_hex(32); }, std::move(names), [password] { return password->stamp(); });
     view->m_server = std::make_unique<RemoteServer>(*view->m_site);
 
     RemoteServer::Listen listen;

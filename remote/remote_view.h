@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
@@ -25,6 +26,7 @@ public:
         unsigned port = 0;
         std::string cert_file; // both given: HTTPS
         std::string key_file;
+        std::vector<std::string> names; // host names it also answers to
     };
 
     // Starts the view; nullptr with the reason in `error` when it cannot
