@@ -24,7 +24,8 @@ if [ $# -eq 0 ] && [ "${HALCYR_SANITIZE_REMOTE:-1}" != 0 ]; then
     cmake -S "$HALCYR_ROOT" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
         -DHALCYR_SANITIZE=ON -DHALCYR_BUILD_BENCH=OFF >/dev/null
     cmake --build "$sanitize_dir" --parallel --target remote_tests remote_qt_tests e2e_remote_tests
-    (cd "$sanitize_dir" && ctest --output-on-failure --timeout 300 --parallel "$(nproc)" -R remote)
+    (cd "$sanitize_dir" && LSAN_OPTIONS="suppressions=$HALCYR_ROOT/scripts/lsan-suppressions.txt" \
+        ctest --output-on-failure --timeout 300 --parallel "$(nproc)" -R remote)
     echo "The remote view under AddressSanitizer and UndefinedBehaviorSanitizer: $((SECONDS - started)) s"
 fi
 

@@ -142,8 +142,10 @@ TEST(PasswordStore, AHashAskingForMoreThanThePanelSetsIsRefused)
         root.write(PasswordStore::kFileName, tampered + "\n");
         ::chmod(store.file().c_str(), 0600);
         std::string why;
-        EXPECT_EQ(store.ready(why), c.usable) << why;
-        if (!c.usable) {
+        const bool ready = store.ready(why);
+        EXPECT_EQ(ready, c.usable) << why;
+        // Checked only when refused: a check that took such a hash would run for hours.
+        if (!c.usable && !ready) {
             EXPECT_NE(why.find("more memory or time"), std::string::npos) << why;
             EXPECT_FALSE(store.check("harvest-moon-42"));
         }
