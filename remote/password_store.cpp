@@ -1,5 +1,7 @@
 #include "remote/password_store.h"
 
+#include "remote/ascii.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -34,15 +36,6 @@ constexpr std::array<std::string_view, 16> kCommonest { {
 std::size_t characters(std::string_view text)
 {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string lower_case(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // The value of "key=" in "$argon2id$v=19$m=65536,t=2,p=1$salt$hash".
@@ -92,7 +85,7 @@ std::string PasswordStore::weakness(std::string_view password)
         return "the password may have at most " + std::to_string(kLongest) + " bytes";
     if (password.find_first_not_of(password.front()) == std::string_view::npos)
         return "the password is one character over and over";
-    if (std::find(kCommonest.begin(), kCommonest.end(), lower_case(password)) != kCommonest.end())
+    if (std::find(kCommonest.begin(), kCommonest.end(), ascii_lower(password)) != kCommonest.end())
         return "the password is one of the first that anyone guesses";
     return {};
 }

@@ -1,5 +1,7 @@
 #include "remote/remote_site.h"
 
+#include "remote/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -63,15 +65,6 @@ WebResponse plain(int status, std::string text)
     return r;
 }
 
-std::string lower_case(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // "name", "name:port", "[v6]:port" as a lower-case name without brackets
 // or a trailing dot, and the port (`default_port` when none is given);
 // false for anything else.
@@ -82,14 +75,14 @@ bool split_host(std::string_view text, unsigned default_port, std::string& name,
         const std::size_t close = text.find(']');
         if (close == std::string_view::npos)
             return false;
-        name = lower_case(text.substr(1, close - 1));
+        name = ascii_lower(text.substr(1, close - 1));
         const std::string_view rest = text.substr(close + 1);
         if (!rest.empty() && !rest.starts_with(':'))
             return false;
         port_text = rest.empty() ? rest : rest.substr(1);
     } else {
         const std::size_t colon = text.find(':');
-        name = lower_case(text.substr(0, colon));
+        name = ascii_lower(text.substr(0, colon));
         if (colon != std::string_view::npos)
             port_text = text.substr(colon + 1);
         if (port_text.find(':') != std::string_view::npos)
@@ -141,7 +134,7 @@ RemoteSite::RemoteSite(PasswordCheck check, SiteContent& content, bool https, Se
     , m_password_stamp(std::move(password_stamp))
 {
     for (const std::string& name : own_names) {
-        std::string n = lower_case(name);
+        std::string n = ascii_lower(name);
         if (n.size() > 2 && n.front() == '[' && n.back() == ']')
             n = n.substr(1, n.size() - 2);
         if (n.ends_with('.'))
@@ -158,7 +151,7 @@ bool RemoteSite::own_host(const WebRequest& request) const
     unsigned port = 0;
     if (!split_host(request.host, m_https ? 443 : 80, name, port) || port != request.local_port)
         return false;
-    if (name == lower_case(request.local_address) || (name == "localhost" && loopback(request.local_address)))
+    if (name == ascii_lower(request.local_address) || (name == "localhost" && loopback(request.local_address)))
         return true;
     return std::find(m_own_names.begin(), m_own_names.end(), name) != m_own_names.end();
 }
@@ -175,7 +168,7 @@ bool RemoteSite::same_origin(const WebRequest& request) const
         from = from.substr(0, end);
     }
     const std::string_view scheme = m_https ? "https://" : "http://";
-    if (from.size() <= scheme.size() || lower_case(from.substr(0, scheme.size())) != scheme)
+    if (from.size() <= scheme.size() || ascii_lower(from.substr(0, scheme.size())) != scheme)
         return false;
     const unsigned default_port = m_https ? 443 : 80;
     std::string from_name, host_name;
