@@ -10,7 +10,10 @@
 //   HALCYR_CHROMIUM       the browser to drive (Debian's /usr/bin/chromium)
 //   HALCYR_SHOTS          folder for the screenshots
 //   HALCYR_MODE           "full" (default) or "https" (the HTTPS checks only)
+//   HALCYR_DRYER          the panel's program, to set the password again
+//   HALCYR_ROOT           the panel's root
 
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import net from "node:net";
@@ -255,6 +258,13 @@ async function full(browser) {
   await Promise.all([page.waitForURL(url), page.click("header button")]);
   await page.locator("input[name=password]").waitFor({ timeout: 5000 });
   check((await fetch(new URL("/api/status", url), { headers: { cookie } })).status === 401, "after logout the session's cookie gets 401");
+
+  // Setting the password again, even the same one, logs everyone out.
+  const again = await form("/login", { password });
+  const fresh = (again.headers.get("set-cookie") || "").split(";")[0];
+  check(again.status === 303 && (await fetch(new URL("/api/status", url), { headers: { cookie: fresh } })).status === 200, "logged in again");
+  execFileSync(setting("HALCYR_DRYER"), ["--set-web-password", "--root", setting("HALCYR_ROOT")], { input: password + "\n", stdio: ["pipe", "ignore", "ignore"] });
+  check((await fetch(new URL("/api/status", url), { headers: { cookie: fresh } })).status === 401, "a password set again ends the session");
 
   // The sixth wrong password within a minute is refused.
   const answers = [];
