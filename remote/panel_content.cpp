@@ -155,7 +155,11 @@ bool PanelContent::export_csv(const std::string& kind, std::string& csv, std::st
     std::ostringstream out;
     std::ostringstream messages;
     if (exporter::export_panel_data(*data, m_paths.root(), exporter::TableFormat::Csv, out, messages) != 0) {
+        // Where the panel keeps its files is none of the browser's business.
         why = messages.str();
+        const std::string& root = m_paths.root().native();
+        for (std::size_t at; root.size() > 1 && (at = why.find(root)) != std::string::npos;)
+            why.replace(at, root.size(), "the panel root");
         return false;
     }
     csv = out.str();

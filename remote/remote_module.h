@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
@@ -33,12 +34,13 @@ struct ViewSettings {
     std::string key_file;
     // Failures that lost or set aside data, listed on the status page.
     const platform::OperatorNotices* notices = nullptr;
+    std::vector<std::string> names; // host names it also answers to
 };
 
 // What the loaded part offers. The version changes whenever this table or
 // anything handed across it changes.
 struct ModuleCalls {
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version;
     int (*set_web_password)(const std::filesystem::path& root);
     std::unique_ptr<RunningView> (*start)(const ViewSettings& settings, const link::LinkState& link, const platform::PanelPaths& paths,

@@ -33,6 +33,7 @@ std::unique_ptr<RemoteView> RemoteView::start(const Settings& settings, const li
     process.port = settings.port;
     process.cert_file = settings.cert_file;
     process.key_file = settings.key_file;
+    process.names = settings.names;
     view->m_process = std::make_unique<ViewProcess>(*view->m_content, process);
     if (!view->m_process->start(error))
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
@@ -27,6 +28,7 @@ public:
         std::string cert_file; // both given: HTTPS
         std::string key_file;
         const platform::OperatorNotices* notices = nullptr;
+        std::vector<std::string> names; // host names it also answers to
     };
 
     // Starts the view; nullptr with the reason in `error` when it cannot

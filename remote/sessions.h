@@ -28,6 +28,8 @@ public:
     // True while the token's session runs. An ended one is forgotten.
     bool valid(const std::string& token, std::int64_t now);
     void end(const std::string& token);
+    // Everyone is logged out (the password changed).
+    void end_all() { m_expiry.clear(); }
 
     std::size_t size() const { return m_expiry.size(); }
 

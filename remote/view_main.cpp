@@ -33,7 +33,7 @@ constexpr rlim_t kMostDescriptors = 256;
 constexpr rlim_t kMostAddressSpace = 768ull * 1024 * 1024;
 constexpr std::size_t kLongestPem = 64 * 1024;
 
-const char* kUsage = "usage: halcyr-remote-view --root DIR --listen ADDRESS:PORT [--cert FILE --key FILE]\n"
+const char* kUsage = "usage: halcyr-remote-view --root DIR --listen ADDRESS:PORT [--cert FILE --key FILE] [--name NAME ...]\n"
                      "Started by HalcyrDryer --web; not meant to be run by hand.\n";
 
 bool read_small_file(const std::string& file, std::string& out, std::string& why)
@@ -82,8 +82,13 @@ int main(int argc, char** argv)
     limit(RLIMIT_AS, kMostAddressSpace);
 
     std::string root, listen_at, cert_file, key_file;
+    std::vector<std::string> own_names;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--name") {
+            own_names.emplace_back(argv[i + 1]);
+            continue;
+        }
         (name == "--root" ? root : name == "--listen" ? listen_at : name == "--cert" ? cert_file : name == "--key" ? key_file : root) = argv[i + 1];
         if (name != "--root" && name != "--listen" && name != "--cert" && name != "--key") {
             std::fputs(kUsage, stderr);
@@ -120,8 +125,9 @@ int main(int argc, char** argv)
         return fail(why + "; set one with HalcyrDryer --set-web-password --root " + root);
 
     // The Argon2id check runs without the site's lock; the gate lets few run at once.
+    // Every session ends when the stored password changes, seen at the next request.
     RemoteSite site([&](const std::string& p) { return lock.released([&] { return password.check(p); }); }, content,
-        !listen.cert_pem.empty(), [] { return random_hex(32); });
+        !listen.cert_pem.empty(), [] { return random_hex(32); }, own_names, [&] { return password.stamp(); });
     LoginGate gate([] { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
     WebServer server(site, lock, gate, WebServer::Limits {});
     if (!server.start(listen, why))

@@ -68,6 +68,8 @@ bool ViewProcess::spawn(std::string& error)
         (v6 ? "[" + m_settings.address + "]" : m_settings.address) + ":" + std::to_string(m_settings.port) };
     if (!m_settings.cert_file.empty() || !m_settings.key_file.empty())
         args.insert(args.end(), { "--cert", m_settings.cert_file, "--key", m_settings.key_file });
+    for (const std::string& name : m_settings.names)
+        args.insert(args.end(), { "--name", name });
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

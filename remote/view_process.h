@@ -28,6 +28,7 @@ public:
         unsigned port = 0;         // 0: any free port, kept for the restarts
         std::string cert_file;     // both given: HTTPS
         std::string key_file;
+        std::vector<std::string> names; // host names it also answers to
     };
 
     // Someone looked at the page this recently: the panel sends the screen and the tables.

@@ -46,6 +46,22 @@ std::string address_text(const sockaddr* address)
     return text;
 }
 
+// The address and port of this end of the connection: which of the
+// machine's addresses the client reached (the view may listen on all).
+void local_end(MHD_Connection* connection, std::string& address, unsigned& port)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    sockaddr_storage local {};
+    socklen_t size = sizeof local;
+    if (!info || ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return;
+    address = address_text(reinterpret_cast<const sockaddr*>(&local));
+    if (local.ss_family == AF_INET)
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+    else if (local.ss_family == AF_INET6)
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+}
+
 // One field of an application/x-www-form-urlencoded body.
 std::string form_field(const std::string& body, std::string_view name)
 {
@@ -383,12 +399,18 @@ int WebServer::answer(MHD_Connection* connection, const char* url, const char* m
     // The whole request is in; answering may take a while (a password check waits its turn).
     set_deadline(connection, std::nullopt);
     WebRequest r;
-    r.method = method;
+    // HEAD is answered as GET: libmicrohttpd sends the head alone, with the
+    // length of the body it leaves out.
+    r.method = std::string_view(method) == MHD_HTTP_METHOD_HEAD ? MHD_HTTP_METHOD_GET : method;
     r.path = url;
     r.query = connection_value(connection, MHD_GET_ARGUMENT_KIND, "limit");
     r.cookies = connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_COOKIE);
+    r.host = connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+    r.origin = connection_value(connection, MHD_HEADER_KIND, "Origin");
+    r.referer = connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_REFERER);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     r.address = address_text(info ? info->client_addr : nullptr);
+    local_end(connection, r.local_address, r.local_port);
     const bool login = r.method == "POST" && r.path == "/login";
     if (login)
         r.password = form_field(request->body, "password");

@@ -100,7 +100,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$URL" ] || { echo "the panel did not start its remote view:" >&2; cat "$WORK/panel.log" >&2; exit 1; }
-curl -sf -c "$WORK/cookies" -o /dev/null -d 'password=bench-password-1' "${URL}login" || true
+curl -sf -c "$WORK/cookies" -o /dev/null -H "Origin: ${URL%/}" -d 'password=bench-password-1' "${URL}login" || true
 sleep 10 # start-up done, the link running
 
 echo "dryer stopped, no one looking:             $(measure "$PANEL" just_wait)"

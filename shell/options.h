@@ -27,6 +27,8 @@ struct Options : platform::CommonOptions {
     std::optional<WebListen> web;
     std::string web_cert; // both given: the remote view serves HTTPS
     std::string web_key;
+    // --web-name: host names the remote view also answers to.
+    std::vector<std::string> web_names;
 };
 
 // Parses the command line (arguments after the program name). On a bad

@@ -77,7 +77,8 @@ protected:
         const pid_t pid = spawn_program({ NODE_PATH, std::string(BROWSER_TEST_DIR) + "/remote_view.mjs" }, log_file,
             { "HALCYR_URL=" + url, std::string("HALCYR_PASSWORD=") + kPassword, "HALCYR_SIM_SOCKET=" + m_sim.control_socket(),
                 "HALCYR_PANEL_SOCKET=" + m_panel.automation_socket(), std::string("HALCYR_CHROMIUM=") + CHROMIUM_PATH,
-                std::string("HALCYR_SHOTS=") + SHOTS_DIR, "HALCYR_MODE=" + mode });
+                std::string("HALCYR_SHOTS=") + SHOTS_DIR, "HALCYR_MODE=" + mode, std::string("HALCYR_DRYER=") + HALCYR_DRYER_PATH,
+                "HALCYR_ROOT=" + m_root });
         int status = -1;
         if (pid > 0 && !eventually([&] { return has_exited(pid, &status); }, 180s))
             status = end_program(pid);

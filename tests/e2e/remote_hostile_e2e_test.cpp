@@ -114,10 +114,15 @@ int request(const std::string& from, int port, const std::string& bytes, std::ch
     return status;
 }
 
-std::string login_request(const std::string& password)
+// The Host a browser sends for the view on 127.0.0.1 (the view answers no other).
+std::string host_line(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
+// A login from the view's own page.
+std::string login_request(int port, const std::string& password)
 {
     const std::string body = "password=" + password;
-    return "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+    return "POST /login HTTP/1.1\r\n" + host_line(port) + "Origin: http://127.0.0.1:" + std::to_string(port)
+        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
         + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
@@ -216,8 +221,8 @@ const std::vector<Attack>& attacks()
                     if (fd < 0)
                         return tally.add(-2);
                     const std::string head = thread % 2 == 0
-                        ? "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"
-                        : "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n200000\r\n";
+                        ? "POST /login HTTP/1.1\r\n" + host_line(port) + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n"
+                        : "POST /login HTTP/1.1\r\n" + host_line(port) + "Transfer-Encoding: chunked\r\n\r\n200000\r\n";
                     send_for(fd, head + body, 2s);
                     tally.add(read_status(fd, 3s));
                     ::close(fd);
@@ -231,8 +236,8 @@ const std::vector<Attack>& attacks()
         { "64 KiB URL and header", 4,
             [](int port, int thread, const std::atomic<bool>& stop, Tally& tally, std::vector<int>&) {
                 const std::string filler(64 * 1024, 'a');
-                const std::string bytes = thread % 2 == 0 ? "GET /" + filler + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-                                                          : "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " + filler + "\r\n\r\n";
+                const std::string bytes = thread % 2 == 0 ? "GET /" + filler + " HTTP/1.1\r\n" + host_line(port) + "\r\n"
+                                                          : "GET / HTTP/1.1\r\n" + host_line(port) + "X-Filler: " + filler + "\r\n\r\n";
                 until_stopped(stop, [&] { tally.add(request("127.0.0.1", port, bytes, 3s)); });
             },
             [](Tally& tally) {
@@ -244,7 +249,7 @@ const std::vector<Attack>& attacks()
             [](int port, int, const std::atomic<bool>& stop, Tally& tally, std::vector<int>& kept) {
                 std::string gets;
                 for (int i = 0; i < 100'000; ++i)
-                    gets += "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+                    gets += "GET /api/status HTTP/1.1\r\n" + host_line(port) + "\r\n";
                 const int fd = connect_from("127.0.0.1", port);
                 if (fd < 0)
                     return tally.add(-2);
@@ -259,7 +264,7 @@ const std::vector<Attack>& attacks()
             [](int port, int thread, const std::atomic<bool>& stop, Tally& tally, std::vector<int>&) {
                 const std::string from = "127.0.0." + std::to_string(2 + thread);
                 int n = 0;
-                until_stopped(stop, [&] { tally.add(request(from, port, login_request("guess-" + std::to_string(++n)), 10s)); });
+                until_stopped(stop, [&] { tally.add(request(from, port, login_request(port, "guess-" + std::to_string(++n)), 10s)); });
             },
             [](Tally& tally) {
                 auto counts = tally.counts();
@@ -379,7 +384,7 @@ TEST_F(RemoteViewUnderAttack, ThePanelRunsOnAndTheViewServesAgain)
         panel_works(history_before, warning);
         if (std::string(attack.name).find("login flood") != std::string::npos) {
             const auto sent = Clock::now();
-            EXPECT_EQ(request("127.0.0.1", m_port, login_request(kPassword), 10s), 303);
+            EXPECT_EQ(request("127.0.0.1", m_port, login_request(m_port, kPassword), 10s), 303);
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
             EXPECT_LT(took, 5s) << "the owner logs in during the flood";
             std::fprintf(stderr, "the owner's login during the flood took %lld ms\n", static_cast<long long>(took.count()));
@@ -400,7 +405,7 @@ TEST_F(RemoteViewUnderAttack, ThePanelRunsOnAndTheViewServesAgain)
         EXPECT_LT(most_rss, kMostPanelRssKb);
         attack.check(tally);
         EXPECT_TRUE(has_exited(panel) == false) << "the panel runs";
-        EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 2s) == 200; }, 15s))
+        EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\n" + host_line(m_port) + "Connection: close\r\n\r\n", 2s) == 200; }, 15s))
             << "the view serves again";
         std::fprintf(stderr, "%-34s %4.1f s  panel %ld kB, view %ld kB at most  clock gaps %.2f s at most (%d)  clients saw: %s\n", attack.name, seconds,
             most_rss, most_view_rss, widest, clocks, tally.text().c_str());
@@ -416,7 +421,7 @@ TEST_F(RemoteViewUnderAttack, AViewThatDiesIsStartedAgainAndThePanelRunsOn)
     const std::size_t frames_before = m_sim.frames().size();
     ASSERT_NO_FATAL_FAILURE(panel_works(history_size(), 1));
     // Started again after a pause of 1 s.
-    EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 2s) == 200; }, 15s))
+    EXPECT_TRUE(eventually([&] { return request("127.0.0.1", m_port, "GET / HTTP/1.1\r\n" + host_line(m_port) + "Connection: close\r\n\r\n", 2s) == 200; }, 15s))
         << "the view is back on the same port";
     const pid_t again = child_of(m_panel.pid());
     EXPECT_GT(again, 0);

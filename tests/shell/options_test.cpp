@@ -58,6 +58,10 @@ TEST(Options, TheRemoteView)
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->set_web_password);
     EXPECT_FALSE(o->web) << "off unless asked for";
+
+    o = parse_options({ "--web", "0.0.0.0:8080", "--web-name", "dryer.farm.lan", "--web-name", "dryer" }, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->web_names, (std::vector<std::string> { "dryer.farm.lan", "dryer" }));
 }
 
 TEST(Options, BadArgumentsAreRefusedWithAReason)
@@ -81,6 +85,8 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--web", "1.2.3:80" },
         { "--web", "8080", "--web-cert", "c.pem" },
         { "--web-cert", "c.pem", "--web-key", "k.pem" },
+        { "--web-name", "dryer.farm.lan" },
+        { "--web", "8080", "--web-name" },
     };
     for (const auto& args : bad) {
         std::string error;
