@@ -79,7 +79,11 @@ int main(int argc, char** argv)
     // Few arenas: every one reserves address space, and the view counts it.
     ::mallopt(M_ARENA_MAX, 2);
     limit(RLIMIT_NOFILE, kMostDescriptors);
+    // AddressSanitizer has reserved terabytes for its shadow by now: a build
+    // checked with it goes without the address-space limit.
+#ifndef __SANITIZE_ADDRESS__
     limit(RLIMIT_AS, kMostAddressSpace);
+#endif
 
     std::string root, listen_at, cert_file, key_file;
     std::vector<std::string> own_names;

@@ -41,7 +41,13 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kPassword = "harvest-moon-42";
 // The panel's resident memory while the view is attacked: it runs at about
 // 30 MB offscreen, and nothing a web client does may add to it.
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer freed memory waits in its quarantine (256 MB at
+// most) before it is used again: only a growth past that is the panel's.
+constexpr long kMostPanelRssKb = (80 + 256) * 1024;
+#else
 constexpr long kMostPanelRssKb = 80 * 1024;
+#endif
 
 // A TCP connection to the view from `from` (an address in 127.0.0.0/8); -1 when refused.
 int connect_from(const std::string& from, int port)
@@ -293,7 +299,12 @@ protected:
         int status = -1;
         ASSERT_TRUE(set > 0 && eventually([&] { return has_exited(set, &status); }, 30s) && status == 0) << read_file(m_folder.str() + "/set.log");
 
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer's shadow alone is terabytes of address space.
+        m_panel.set_launcher({ PRLIMIT_PATH, "--nofile=1024", "--" });
+#else
         m_panel.set_launcher({ PRLIMIT_PATH, "--nofile=1024", "--as=" + std::to_string(1024l * 1024 * 1024), "--" });
+#endif
         ASSERT_NO_FATAL_FAILURE(start_panel_and_wait({ "--root", root, "--web", "127.0.0.1:0" }));
         std::smatch found;
         ASSERT_TRUE(eventually([&] {
