@@ -20,6 +20,9 @@ struct Options {
     bool json = false;              // JSON lines instead of CSV
     std::string out;                // --out FILE; empty: standard output
     bool help = false;
+    // A store the panel has not made yet exports as its header alone
+    // instead of failing (the remote view's downloads; no option sets it).
+    bool absent_is_empty = false;
 };
 
 struct OptionsResult {

@@ -103,7 +103,7 @@ int run_export(const Options& options, std::ostream& out, std::ostream& messages
     std::vector<fs::path> paths;
     if (from_root) {
         paths = files_under_root(options.kind, root);
-        if (paths.empty()) {
+        if (paths.empty() && !options.absent_is_empty) {
             messages << "halcyr-export: no " << kind_title(options.kind) << " under " << root.string() << " (the panel keeps it at "
                      << where_on_panel(options.kind) << ")\n";
             return 1;
@@ -189,6 +189,7 @@ int export_panel_data(Kind kind, const fs::path& root, TableFormat format, std::
     options.kind = kind;
     options.root = root.string();
     options.json = format == TableFormat::JsonLines;
+    options.absent_is_empty = true;
     return run_export(options, out, messages);
 }
 

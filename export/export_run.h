@@ -19,7 +19,8 @@ namespace halcyr::exporter {
 int run_export(const Options& options, std::ostream& out, std::ostream& messages);
 
 // One kind of data under a panel root, as `halcyr-export KIND --root ROOT`
-// writes it to standard output.
+// writes it to standard output, except that a store the panel has not made
+// yet is its header alone rather than an error (a download of an empty table).
 int export_panel_data(Kind kind, const std::filesystem::path& root, TableFormat format, std::ostream& out, std::ostream& messages);
 
 }

@@ -26,6 +26,7 @@ struct JournalEvent {
     std::uint8_t count = 0; // bytes in `before` and `value`
     std::array<std::uint8_t, 5> before {}; // Requested: the bytes the board reported at the parameter's place
     std::array<std::uint8_t, 5> value {};  // Requested: the bytes asked for
+    bool link_down = false;                // Requested: the link was already lost
     platform::LocalTime at;
 };
 

@@ -67,6 +67,7 @@ bool LinkState::journal_request(std::size_t row, bool was_pending, const std::ar
     e.count = r.count;
     std::copy_n(m_data.live.begin() + r.id, r.count, e.before.begin());
     e.value = value;
+    e.link_down = !link_is_up();
     m_journal_sent[row] = 0;
     return m_journal->post(e);
 }

@@ -34,6 +34,15 @@ QJsonValue time_or_null(const std::optional<platform::LocalTime>& t)
 
 std::string compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
+// The first line of a feed's rows: the read's error as a JSON string, or nothing.
+std::string error_line(const std::string& error)
+{
+    if (error.empty())
+        return "\n";
+    const std::string array = QJsonDocument(QJsonArray { q(error) }).toJson(QJsonDocument::Compact).toStdString();
+    return array.substr(1, array.size() - 2) + "\n";
+}
+
 }
 
 PanelContent::PanelContent(const link::LinkState& link, const platform::PanelPaths& paths, const platform::Clock& clock, ScreenSource& screen)
@@ -87,7 +96,7 @@ std::string PanelContent::status_json()
     return compact(o);
 }
 
-std::string PanelContent::history_json(std::size_t limit)
+std::string PanelContent::history_rows(std::size_t limit)
 {
     const std::filesystem::path file = m_paths.resolve(warnings::HistoryStore::kPanelPath);
     const std::optional<std::uint32_t> version = warnings::history_file_version(file);
@@ -96,34 +105,31 @@ std::string PanelContent::history_json(std::size_t limit)
     warnings::HistoryList list;
     if (version)
         list = warnings::read_history_file(file, warnings::HistoryOrder::ByTime);
-    QJsonArray entries;
+    std::string rows = error_line(list.ok() ? std::string() : list.error);
     // Newest first.
-    for (std::size_t i = list.entries.size(); i-- > 0 && static_cast<std::size_t>(entries.size()) < limit;) {
+    std::size_t n = 0;
+    for (std::size_t i = list.entries.size(); i-- > 0 && n < limit; ++n) {
         const warnings::HistoryEntry& e = list.entries[i];
         const std::string when = warnings::journal_time_text(e.time);
-        entries.append(QJsonObject {
+        rows += compact(QJsonObject {
             { "date", q(when.substr(0, 10)) },
             { "time", q(when.substr(11)) },
             { "code", q(warnings::warning_code(e.node_id, e.warning_id)) },
             { "node", q(e.node_name) },
             { "text", q(e.text) },
-        });
+        }) + "\n";
     }
-    QJsonObject o { { "entries", entries } };
-    if (!list.ok())
-        o["error"] = q(list.error);
-    std::string json = compact(o);
     if (version && list.ok())
-        m_history = { *version, limit, json };
-    return json;
+        m_history = { *version, limit, rows };
+    return rows;
 }
 
-std::string PanelContent::journal_json(std::size_t limit)
+std::string PanelContent::journal_rows(std::size_t limit)
 {
     warnings::JournalList list = m_journal.newest(limit);
-    QJsonArray entries;
+    std::string rows = error_line(list.ok() ? std::string() : list.error);
     for (const warnings::JournalEntry& e : list.entries)
-        entries.append(QJsonObject {
+        rows += compact(QJsonObject {
             { "id", static_cast<qint64>(e.id) },
             { "parameter_id", e.parameter_id },
             { "parameter", q(e.parameter) },
@@ -135,11 +141,8 @@ std::string PanelContent::journal_json(std::size_t limit)
             { "link_lost_at", time_or_null(e.link_lost_at) },
             { "ended_at", time_or_null(e.ended_at) },
             { "outcome", QString::fromLatin1(warnings::outcome_name(e.outcome)) },
-        });
-    QJsonObject o { { "entries", entries } };
-    if (!list.ok())
-        o["error"] = q(list.error);
-    return compact(o);
+        }) + "\n";
+    return rows;
 }
 
 bool PanelContent::export_csv(const std::string& kind, std::string& csv, std::string& why)
@@ -152,7 +155,11 @@ bool PanelContent::export_csv(const std::string& kind, std::string& csv, std::st
     std::ostringstream out;
     std::ostringstream messages;
     if (exporter::export_panel_data(*data, m_paths.root(), exporter::TableFormat::Csv, out, messages) != 0) {
+        // Where the panel keeps its files is none of the browser's business.
         why = messages.str();
+        const std::string& root = m_paths.root().native();
+        for (std::size_t at; root.size() > 1 && (at = why.find(root)) != std::string::npos;)
+            why.replace(at, root.size(), "the panel root");
         return false;
     }
     csv = out.str();

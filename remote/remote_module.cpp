@@ -25,7 +25,7 @@ int set_password(const std::filesystem::path& root) { return set_web_password(ro
 std::unique_ptr<RunningView> start(const ViewSettings& settings, const link::LinkState& link, const platform::PanelPaths& paths,
     const platform::Clock& clock, QWidget* main_window, std::string& error)
 {
-    const RemoteView::Settings s { settings.address, settings.port, settings.cert_file, settings.key_file, settings.notices };
+    const RemoteView::Settings s { settings.address, settings.port, settings.cert_file, settings.key_file, settings.notices, settings.names };
     std::unique_ptr<RemoteView> view = RemoteView::start(s, link, paths, clock, main_window, error);
     if (!view)
         return nullptr;

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
-// The remote view lives in a part of its own, loaded only when it is asked
-// for (--web, --set-web-password): a panel without it neither loads the
-// HTTP, WebSocket and crypto libraries nor pays for them at start-up.
+// The remote view's panel side lives in a part of its own, loaded only when
+// it is asked for (--web, --set-web-password): a panel without it neither
+// loads the PNG, export and crypto code nor pays for it at start-up. The web
+// server itself is a process of its own that this part starts.
 
 // A running remote view; stops when deleted.
 class RunningView {
@@ -32,12 +34,13 @@ struct ViewSettings {
     std::string key_file;
     // Failures that lost or set aside data, listed on the status page.
     const platform::OperatorNotices* notices = nullptr;
+    std::vector<std::string> names; // host names it also answers to
 };
 
 // What the loaded part offers. The version changes whenever this table or
 // anything handed across it changes.
 struct ModuleCalls {
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version;
     int (*set_web_password)(const std::filesystem::path& root);
     std::unique_ptr<RunningView> (*start)(const ViewSettings& settings, const link::LinkState& link, const platform::PanelPaths& paths,

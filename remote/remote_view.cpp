@@ -1,67 +1,60 @@
 #include "remote/remote_view.h"
 
 #include "remote/panel_content.h"
-#include "remote/password_store.h"
-#include "remote/remote_server.h"
-#include "remote/remote_site.h"
 #include "remote/screen_source.h"
+#include "remote/view_process.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace halcyr::remote {
+
+namespace {
+
+constexpr const char* kViewProgram = "halcyr-remote-view";
+
+}
 
 std::unique_ptr<RemoteView> RemoteView::start(const Settings& settings, const link::LinkState& link, const platform::PanelPaths& paths,
     const platform::Clock& clock, QWidget* main_window, std::string& error)
 {
-    if (!init_crypto()) {
-        error = "libsodium cannot start";
-        return nullptr;
-    }
-    auto password = std::make_shared<PasswordStore>(paths.root());
-    if (std::string why; !password->ready(why)) {
-        error = why + "; set one with HalcyrDryer --set-web-password --root " + paths.root().string();
-        return nullptr;
-    }
-    QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(settings.address))) {
-        error = "\"" + settings.address + "\" is not an IP address";
-        return nullptr;
-    }
-
     std::unique_ptr<RemoteView> view(new RemoteView);
     view->m_settings = settings;
     view->m_screen = std::make_unique<ScreenSource>(main_window);
     view->m_content = std::make_unique<PanelContent>(link, paths, clock, *view->m_screen);
     view->m_content->set_notices(settings.notices);
-    const bool https = !settings.cert_file.empty();
-    view->m_site = std::make_unique<RemoteSite>([password](const std::string& p) { return password->check(p); }, *view->m_content, https,
-        [] { return random_hex(32); });
-    view->m_server = std::make_unique<RemoteServer>(*view->m_site);
 
-    RemoteServer::Listen listen;
-    listen.address = address;
-    listen.port = static_cast<quint16>(settings.port);
-    listen.cert_file = QString::fromStdString(settings.cert_file);
-    listen.key_file = QString::fromStdString(settings.key_file);
-    if (QString why; !view->m_server->start(listen, &why)) {
-        error = why.toStdString();
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    ViewProcess::Settings process;
+    process.program = ((ec ? std::filesystem::path(".") : program.parent_path()) / kViewProgram).string();
+    process.root = paths.root().string();
+    process.address = settings.address;
+    process.port = settings.port;
+    process.cert_file = settings.cert_file;
+    process.key_file = settings.key_file;
+    process.names = settings.names;
+    view->m_process = std::make_unique<ViewProcess>(*view->m_content, process);
+    if (!view->m_process->start(error))
         return nullptr;
-    }
-    view->m_settings.port = view->m_server->port();
+    view->m_settings.port = view->m_process->port();
     return view;
 }
 
 RemoteView::~RemoteView()
 {
-    // An asker waiting for the screen lets go before the server thread ends.
+    // An asker waiting for the screen lets go before the feed's thread ends.
     if (m_screen)
         m_screen->close();
-    m_server.reset();
+    m_process.reset();
 }
 
 std::string RemoteView::url() const
 {
     const bool v6 = m_settings.address.find(':') != std::string::npos;
     const std::string host = v6 ? "[" + m_settings.address + "]" : m_settings.address;
-    return std::string(m_server && m_server->https() ? "https" : "http") + "://" + host + ":" + std::to_string(m_settings.port) + "/";
+    const bool https = !m_settings.cert_file.empty() || !m_settings.key_file.empty();
+    return std::string(https ? "https" : "http") + "://" + host + ":" + std::to_string(m_settings.port) + "/";
 }
 
 }

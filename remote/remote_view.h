@@ -9,16 +9,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halcyr::remote {
 
 class PanelContent;
-class RemoteServer;
-class RemoteSite;
 class ScreenSource;
+class ViewProcess;
 
-// The remote view of a running panel: the site, its content and its server,
-// started together and stopped together. Made on the user-interface thread.
+// The remote view of a running panel: its web server runs as a process of
+// its own (halcyr-remote-view, beside the program), fed by the panel through
+// a narrow channel (see view_process.h). Made on the user-interface thread.
 class RemoteView {
 public:
     struct Settings {
@@ -27,6 +28,7 @@ public:
         std::string cert_file; // both given: HTTPS
         std::string key_file;
         const platform::OperatorNotices* notices = nullptr;
+        std::vector<std::string> names; // host names it also answers to
     };
 
     // Starts the view; nullptr with the reason in `error` when it cannot
@@ -46,8 +48,7 @@ private:
     Settings m_settings;
     std::unique_ptr<ScreenSource> m_screen;
     std::unique_ptr<PanelContent> m_content;
-    std::unique_ptr<RemoteSite> m_site;
-    std::unique_ptr<RemoteServer> m_server;
+    std::unique_ptr<ViewProcess> m_process;
 };
 
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Whole-process CPU of the panel with the remote view on, against dryer-sim:
+# Whole-process CPU of the panel with the remote view on, against dryer-sim
+# (and apart, that of the view's own web server process):
 # with no one looking and while a phone fetches /screen.png once a second,
 # first with the dryer stopped (the screen stays as it is), then running and
 # unloading (the system picture moves, so most pictures are new). As the
@@ -33,20 +34,30 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Run time in nanoseconds of each thread of a process so far, by name.
 run_ns() { for task in /proc/"$1"/task/*; do echo "$(tr ' ' _ < "$task/comm") $(cut -d' ' -f1 "$task/schedstat")"; done | sort; }
 
-# CPU seconds `pid` used while `work` ran for RUN_SECONDS.
+# The remote view's web server: a process of its own, the panel's child.
+view_pid() { cat /proc/"$1"/task/*/children 2>/dev/null | tr ' ' '\n' | grep -m1 . || true; }
+
+# CPU seconds `pid` used while `work` ran for RUN_SECONDS (and, for the
+# panel, its remote view's process).
 measure() {
-    local pid=$1 before after ns_before ns_after
+    local pid=$1 before after ns_before ns_after view view_before=0 view_after=0
     shift
+    view=$(view_pid "$pid")
+    [ -n "$view" ] && view_before=$(cpu_ticks "$view")
     before=$(cpu_ticks "$pid")
     ns_before=$(run_ns "$pid")
     "$@"
     after=$(cpu_ticks "$pid")
     ns_after=$(run_ns "$pid")
+    [ -n "$view" ] && view_after=$(cpu_ticks "$view" 2>/dev/null || echo "$view_before")
     awk -v t=$((after - before)) -v hz="$TICKS" -v s="$RUN_SECONDS" \
         'BEGIN { printf "%6.2f s CPU in %d s = %5.2f %% of one core", t / hz, s, 100 * t / hz / s }'
     join <(echo "$ns_before") <(echo "$ns_after") | awk -v s="$RUN_SECONDS" '
         { d = $3 - $2; total += d; if (d > most) { most = d; busiest = $1 } }
         END { printf "; run time %.3f s (%s %.3f s)", total / 1e9, busiest, most / 1e9 }'
+    if [ -n "$view" ]; then
+        awk -v t=$((view_after - view_before)) -v hz="$TICKS" 'BEGIN { printf "; view process %.2f s CPU", t / hz }'
+    fi
 }
 
 just_wait() { sleep "$RUN_SECONDS"; }
@@ -89,7 +100,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$URL" ] || { echo "the panel did not start its remote view:" >&2; cat "$WORK/panel.log" >&2; exit 1; }
-curl -sf -c "$WORK/cookies" -o /dev/null -d 'password=bench-password-1' "${URL}login" || true
+curl -sf -c "$WORK/cookies" -o /dev/null -H "Origin: ${URL%/}" -d 'password=bench-password-1' "${URL}login" || true
 sleep 10 # start-up done, the link running
 
 echo "dryer stopped, no one looking:             $(measure "$PANEL" just_wait)"

@@ -187,7 +187,8 @@ int main(int argc, char** argv)
     std::unique_ptr<remote::RunningView> web;
     if (options->web) {
         std::string web_error;
-        const remote::ViewSettings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key, &notices };
+        const remote::ViewSettings web_settings { options->web->address, options->web->port, options->web_cert, options->web_key, &notices,
+            options->web_names };
         if (const remote::ModuleCalls* remote_view = remote::load_remote_module(web_error))
             web = remote_view->start(web_settings, link_state, paths, clock, &window, web_error);
         if (web)

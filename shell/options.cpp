@@ -34,6 +34,9 @@ const char* usage_text()
            "                        network). Needs a password set with --set-web-password.\n"
            "  --web-cert FILE       with --web-key: serve the remote view over HTTPS with this\n"
            "  --web-key FILE        PEM certificate (chain) and unencrypted PEM private key\n"
+           "  --web-name NAME       a name the farm's network gives the panel (e.g.\n"
+           "                        dryer.farm.lan): the remote view answers to it as to\n"
+           "                        its address; may be given more than once\n"
            "  --set-web-password    read a new remote view password from standard input,\n"
            "                        store only its salted hash under the root, and end\n"
            "  --mqtt URL            publish status, warnings and changes to an MQTT broker:\n"
@@ -136,7 +139,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
         } else if (a == "--set-web-password") {
             o.set_web_password = true;
-        } else if (a == "--web" || a == "--web-cert" || a == "--web-key") {
+        } else if (a == "--web" || a == "--web-cert" || a == "--web-key" || a == "--web-name") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";
                 return std::nullopt;
@@ -146,6 +149,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 o.web_cert = v;
             } else if (a == "--web-key") {
                 o.web_key = v;
+            } else if (a == "--web-name") {
+                o.web_names.push_back(v);
             } else if (!(o.web = parse_web_listen(v))) {
                 error = "--web takes [ADDRESS:]PORT, e.g. 8080 or 0.0.0.0:8080, with a port from 0 to 65535";
                 return std::nullopt;
@@ -185,6 +190,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             return std::nullopt;
         }
         o.dryer_id = host;
+    }
+    if (!o.web_names.empty() && !o.web) {
+        error = "--web-name needs --web";
+        return std::nullopt;
     }
     return o;
 }

@@ -35,6 +35,8 @@ struct Options : platform::CommonOptions {
     bool mqtt_discovery = false;
     // Read the broker's user name and password from standard input, keep them, end.
     bool set_mqtt_password = false;
+    // --web-name: host names the remote view also answers to.
+    std::vector<std::string> web_names;
 };
 
 // Parses the command line (arguments after the program name). On a bad

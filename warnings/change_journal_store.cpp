@@ -110,14 +110,24 @@ void bind_time(sqlite3_stmt* st, int index, const platform::LocalTime& t)
     sqlite3_bind_text(st, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// Applies one event; `open` is the open entry of each row, updated as the
-// event says.
-DbError apply_event(Connection& db, const link::JournalEvent& e, std::array<std::int64_t, link::kParameterRowCount>& open)
+// A change that is a command the board carries out and never echoes: a
+// one-shot row, or SAVE SETTINGS / RESTORE SETTINGS, which set only the
+// command bits of user_settings.
+bool is_command(const link::JournalEvent& e)
+{
+    if (link::kParameterRows[e.row].one_shot())
+        return true;
+    constexpr std::uint8_t bits = link::kUserSettingsCommandBits;
+    return e.row == link::row::user_settings && (e.value[0] & bits) != 0 && ((e.value[0] ^ e.before[0]) & ~bits) == 0;
+}
+
+// Applies one event; `open` is what is open, updated as the event says.
+DbError apply_event(Connection& db, const link::JournalEvent& e, OpenEntries& open)
 {
     using link::JournalEventKind;
     if (e.kind != JournalEventKind::LinkLost && e.row >= link::kParameterRowCount)
         return {}; // not a row of this panel's table: nothing to say about it
-    std::int64_t& entry = open[e.kind == JournalEventKind::LinkLost ? 0 : e.row];
+    std::int64_t& entry = open.id[e.kind == JournalEventKind::LinkLost ? 0 : e.row];
 
     switch (e.kind) {
     case JournalEventKind::Requested: {
@@ -131,24 +141,33 @@ DbError apply_event(Connection& db, const link::JournalEvent& e, std::array<std:
         }
         const link::ParameterRow& row = link::kParameterRows[e.row];
         const int count = std::min<int>(e.count, static_cast<int>(e.value.size()));
+        const bool command = is_command(e);
+        // Asked for while the link is lost: as the changes it found on
+        // their way, it waits for the link with the time it was lost. A
+        // command is only ever sent.
+        const bool lost = e.link_down && !command;
         DbError error = run(db,
-            "INSERT INTO change_journal (parameter_id, parameter, before, requested, requested_at, outcome) VALUES (?, ?, ?, ?, ?, 'pending')",
+            "INSERT INTO change_journal (parameter_id, parameter, before, requested, requested_at, link_lost_at, outcome) VALUES (?, ?, ?, ?, ?, ?, ?)",
             [&](sqlite3_stmt* st) {
                 sqlite3_bind_int(st, 1, row.id);
                 sqlite3_bind_text(st, 2, row.name.data(), static_cast<int>(row.name.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_blob(st, 3, e.before.data(), count, SQLITE_TRANSIENT);
                 sqlite3_bind_blob(st, 4, e.value.data(), count, SQLITE_TRANSIENT);
                 bind_time(st, 5, e.at);
+                if (lost)
+                    bind_time(st, 6, open.link_lost_at.value_or(e.at));
+                sqlite3_bind_text(st, 7, lost ? "unconfirmed" : "pending", -1, SQLITE_STATIC);
             });
         if (error.failed())
             return error;
         entry = sqlite3_last_insert_rowid(db.get());
+        open.command[e.row] = command;
         return {};
     }
     case JournalEventKind::Sent: {
         if (entry == 0)
             return {};
-        const bool once = link::kParameterRows[e.row].one_shot();
+        const bool once = open.command[e.row];
         DbError error = run(db,
             once ? "UPDATE change_journal SET first_sent_at = COALESCE(first_sent_at, ?), outcome = 'sent' WHERE id = ?"
                  : "UPDATE change_journal SET first_sent_at = COALESCE(first_sent_at, ?) WHERE id = ?",
@@ -172,9 +191,10 @@ DbError apply_event(Connection& db, const link::JournalEvent& e, std::array<std:
         return error;
     }
     case JournalEventKind::LinkLost:
+        open.link_lost_at = e.at;
         // Still open: the panel keeps sending them, so an echo after the
         // link is back still confirms them.
-        for (std::int64_t id : open) {
+        for (std::int64_t id : open.id) {
             if (id == 0)
                 continue;
             DbError error = run(db,
@@ -286,7 +306,7 @@ ChangeJournal::Log ChangeJournal::set_aside_log() const
 
 FileResult ChangeJournal::end_open_entries()
 {
-    m_open.fill(0);
+    m_open = {};
     const platform::LocalTime now = m_clock.local_time();
     return sqlite::with_store(m_file, kJournalKind, m_clock, set_aside_log(), [&](Connection& db) {
         return run(db,
@@ -319,7 +339,7 @@ void ChangeJournal::take_closed_mark_away()
 
 FileResult ChangeJournal::open_run()
 {
-    m_open.fill(0);
+    m_open = {};
     std::error_code ec;
     m_nothing_open = !fs::exists(m_file, ec) || fs::exists(m_closed_mark, ec);
     return m_nothing_open ? FileResult::done() : end_run();
@@ -337,7 +357,7 @@ FileResult ChangeJournal::apply(std::span<const link::JournalEvent> events)
         take_closed_mark_away();
         m_nothing_open = false;
     }
-    std::array<std::int64_t, link::kParameterRowCount> open = m_open;
+    OpenEntries open = m_open;
     const FileResult r = sqlite::with_store(m_file, kJournalKind, m_clock, set_aside_log(), [&](Connection& db) {
         open = m_open;
         return in_transaction(db, [&]() -> DbError {

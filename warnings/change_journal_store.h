@@ -58,6 +58,15 @@ std::string journal_time_text(const platform::LocalTime& t);
 // whole field come as hex bytes, "01 02 03 04".
 std::string journal_value_text(std::uint16_t parameter_id, std::span<const std::uint8_t> bytes);
 
+// What the journal writer knows of this run: the entry still open for each
+// parameter row (0 for none), whether it is a command that ends once sent,
+// and when the link was last lost.
+struct OpenEntries {
+    std::array<std::int64_t, link::kParameterRowCount> id {};
+    std::array<bool, link::kParameterRowCount> command {};
+    std::optional<platform::LocalTime> link_lost_at;
+};
+
 // The change journal: every change the panel requests, when it first went
 // out and how it ended. One SQLite file beside the shutdown history, kept
 // in the same way (one connection and one transaction per operation,
@@ -117,8 +126,7 @@ private:
     Log m_log;
     Log m_on_set_aside;
     std::size_t m_keep;
-    // This run's open entry of each row; 0 for none.
-    std::array<std::int64_t, link::kParameterRowCount> m_open {};
+    OpenEntries m_open;
 };
 
 // Reads a journal file without changing it, oldest entry first, for

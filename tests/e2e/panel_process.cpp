@@ -45,7 +45,8 @@ bool PanelProcess::launch(const std::string& port, const std::vector<std::string
         return false;
     m_root = m_folder + "/root";
     m_socket = m_folder + "/automation.sock";
-    std::vector<std::string> args { HALCYR_DRYER_PATH, "--port", port, "--automation", m_socket };
+    std::vector<std::string> args = m_launcher;
+    args.insert(args.end(), { HALCYR_DRYER_PATH, "--port", port, "--automation", m_socket });
     if (auto root = std::find(extra_args.begin(), extra_args.end(), "--root"); root != extra_args.end() && root + 1 != extra_args.end())
         m_root = *(root + 1);
     else

@@ -19,6 +19,9 @@ public:
     PanelProcess(const PanelProcess&) = delete;
     PanelProcess& operator=(const PanelProcess&) = delete;
 
+    // A program the panel is started through, with its arguments (e.g.
+    // prlimit and the limits to start it with); set before start().
+    void set_launcher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
     // The panel root is a folder of its own unless `extra_args` name one with --root.
     bool start(const std::string& port, const std::vector<std::string>& extra_args = {});
     void stop();
@@ -50,6 +53,7 @@ private:
     bool launch(const std::string& port, const std::vector<std::string>& extra_args);
 
     pid_t m_pid = -1;
+    std::vector<std::string> m_launcher;
     LineClient m_automation;
     std::optional<TempFolder> m_temp;
     std::string m_folder;

@@ -54,31 +54,31 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Starts a panel with the remote view on `root`; its address from the log.
-    std::string start_panel(PanelProcess& panel, const SimProcess& sim, const std::string& root, const std::vector<std::string>& extra)
+    // Starts the panel with the remote view; its address from the log.
+    std::string start_panel(const std::vector<std::string>& extra)
     {
-        std::vector<std::string> args { "--root", root, "--web", "127.0.0.1:0" };
+        std::vector<std::string> args { "--root", m_root, "--web", "127.0.0.1:0" };
         args.insert(args.end(), extra.begin(), extra.end());
-        if (!panel.start(sim.device(), args))
+        if (!m_panel.start(m_sim.device(), args))
             return {};
         std::smatch found;
         const std::regex address("remote view on (https?://[^ \n]+)");
         eventually([&] {
-            m_log = panel.log();
+            m_log = m_panel.log();
             return std::regex_search(m_log, found, address);
         }, 15s);
         return found.empty() ? std::string() : found[1].str();
     }
 
-    // Runs the browser script on this panel's view and on `https_url`; its
-    // exit status, its log in `log`.
-    int run_browser(const std::string& url, const std::string& https_url, std::string& log)
+    // Runs the browser script; its exit status, its log in `log`.
+    int run_browser(const std::string& url, const std::string& mode, std::string& log)
     {
-        const std::string log_file = m_folder.str() + "/browser.log";
+        const std::string log_file = m_folder.str() + "/browser-" + mode + ".log";
         const pid_t pid = spawn_program({ NODE_PATH, std::string(BROWSER_TEST_DIR) + "/remote_view.mjs" }, log_file,
             { "HALCYR_URL=" + url, std::string("HALCYR_PASSWORD=") + kPassword, "HALCYR_SIM_SOCKET=" + m_sim.control_socket(),
                 "HALCYR_PANEL_SOCKET=" + m_panel.automation_socket(), std::string("HALCYR_CHROMIUM=") + CHROMIUM_PATH,
-                std::string("HALCYR_SHOTS=") + SHOTS_DIR, "HALCYR_HTTPS_URL=" + https_url });
+                std::string("HALCYR_SHOTS=") + SHOTS_DIR, "HALCYR_MODE=" + mode, std::string("HALCYR_DRYER=") + HALCYR_DRYER_PATH,
+                "HALCYR_ROOT=" + m_root });
         int status = -1;
         if (pid > 0 && !eventually([&] { return has_exited(pid, &status); }, 180s))
             status = end_program(pid);
@@ -91,9 +91,17 @@ protected:
     std::string m_log;
 };
 
-// One browser for both: this panel's view over HTTP, and a second panel's
-// (a simulator and a root of its own, the same password) over HTTPS.
-TEST_F(RemoteViewInBrowser, LooksButNeverTouchesAndServesHttpsWithASecureCookie)
+TEST_F(RemoteViewInBrowser, LooksButNeverTouches)
+{
+    const std::string url = start_panel({});
+    ASSERT_FALSE(url.empty()) << "no remote view address in the panel's log:\n" << m_log;
+    std::string log;
+    EXPECT_EQ(run_browser(url, "full", log), 0) << log;
+    if (!HasFailure())
+        std::fprintf(stderr, "%s", log.c_str());
+}
+
+TEST_F(RemoteViewInBrowser, ServesHttpsWithASecureCookie)
 {
     const std::string cert = m_folder.str() + "/cert.pem";
     const std::string key = m_folder.str() + "/key.pem";
@@ -103,22 +111,10 @@ TEST_F(RemoteViewInBrowser, LooksButNeverTouchesAndServesHttpsWithASecureCookie)
     ASSERT_GT(openssl, 0) << "openssl is missing (Debian: openssl)";
     ASSERT_EQ(end_program_when_done(openssl), 0) << read_file(m_folder.str() + "/openssl.log");
 
-    const std::string url = start_panel(m_panel, m_sim, m_root, {});
-    ASSERT_FALSE(url.empty()) << "no remote view address in the panel's log:\n" << m_log;
-
-    SimProcess https_sim;
-    PanelProcess https_panel;
-    ASSERT_TRUE(https_sim.start({ "--speed", "0" })) << "the second dryer-sim did not start";
-    const std::string https_root = m_folder.str() + "/https-root";
-    fs::create_directories(https_root);
-    fs::copy_file(fs::path(m_root) / "web-password", fs::path(https_root) / "web-password");
-    const std::string https_url = start_panel(https_panel, https_sim, https_root, { "--web-cert", cert, "--web-key", key });
-    ASSERT_EQ(https_url.rfind("https://", 0), 0u) << m_log;
-
+    const std::string url = start_panel({ "--web-cert", cert, "--web-key", key });
+    ASSERT_EQ(url.rfind("https://", 0), 0u) << m_log;
     std::string log;
-    EXPECT_EQ(run_browser(url, https_url, log), 0) << log;
-    if (!HasFailure())
-        std::fprintf(stderr, "%s", log.c_str());
+    EXPECT_EQ(run_browser(url, "https", log), 0) << log;
 }
 
 TEST_F(RemoteViewInBrowser, WithoutAPasswordTheViewStaysOffAndThePanelRuns)

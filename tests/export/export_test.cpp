@@ -247,6 +247,29 @@ TEST(Export, AFileOfAnotherKindIsRefusedAndNothingIsWritten)
     }
 }
 
+TEST(Export, AStoreNotMadeYetIsAnErrorOrWhenAskedAnEmptyTable)
+{
+    testing::TempFolder root;
+    for (const char* kind : { "history", "long-term", "short-term", "graph", "journal" }) {
+        SCOPED_TRACE(kind);
+        const std::string_view args[] = { kind, "--root", root.path().native() };
+        OptionsResult parsed = parse_options(args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        std::ostringstream out, messages;
+        EXPECT_EQ(run_export(*parsed.options, out, messages), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(messages.str().find("no "), std::string::npos) << messages.str();
+
+        parsed.options->absent_is_empty = true;
+        std::ostringstream header, quiet;
+        EXPECT_EQ(run_export(*parsed.options, header, quiet), 0) << quiet.str();
+        const std::string table = header.str();
+        EXPECT_EQ(table.rfind("date,time,", 0), 0u) << table;
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1) << "the header alone";
+        EXPECT_EQ(quiet.str(), "");
+    }
+}
+
 TEST(Export, APartialLastRecordIsLeftOutAndCounted)
 {
     testing::TempFolder card;

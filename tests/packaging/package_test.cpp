@@ -135,6 +135,7 @@ TEST_F(Packages, HoldTheProgramsServiceAndDocumentation)
         { "halcyr-dryer", "usr/lib/halcyr-dryer/HalcyrDryer", Kind::Executable },
         { "halcyr-dryer", "usr/lib/halcyr-dryer/bootloader", Kind::Executable },
         { "halcyr-dryer", "usr/lib/halcyr-dryer/halcyr-remote-view.so", Kind::File },
+        { "halcyr-dryer", "usr/lib/halcyr-dryer/halcyr-remote-view", Kind::Executable },
         { "halcyr-dryer", "usr/lib/halcyr-dryer/kiosk-screen", Kind::Executable },
         { "halcyr-dryer", "usr/lib/systemd/system/halcyr-dryer.service", Kind::File },
         { "halcyr-dryer", "usr/lib/systemd/system/halcyr-dryer-bootloader.service", Kind::File },

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -61,13 +62,109 @@ TEST(PasswordStore, KeepsOnlyASlowSaltedHashThatOnlyItsOwnerCanRead)
     EXPECT_NE(second, line);
 }
 
-TEST(PasswordStore, RefusesWhatCannotBeAPassword)
+// Runs --set-web-password; its exit status, and what it said in `said`.
+int set_from(const fs::path& root, const std::string& input, std::string& said)
+{
+    std::FILE* in = ::fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* messages = ::open_memstream(&text, &size);
+    const int status = set_web_password(root, in, messages);
+    std::fclose(in);
+    std::fclose(messages);
+    said.assign(text, size);
+    std::free(text);
+    return status;
+}
+
+TEST(PasswordStore, RefusesWhatCannotBeAPasswordOrIsGuessedAtOnce)
+{
+    struct Case {
+        std::string input;
+        const char* said; // empty: taken
+    };
+    const Case cases[] = {
+        { "", "no password given" },
+        { "short\n", "at least 10 characters" },
+        { "12345678\n", "at least 10 characters" },
+        { "        \n", "at least 10 characters" },
+        { "harvest42\n", "at least 10 characters" },
+        { "gr\xc3\xbc\xc3\x9f gott\n", "at least 10 characters" }, // 9 characters in 11 bytes
+        { "          \n", "one character over and over" },
+        { "aaaaaaaaaaaaaaaa\n", "one character over and over" },
+        { "1234567890\n", "first that anyone guesses" },
+        { "QwertyUiop\n", "first that anyone guesses" },
+        { "password123\n", "first that anyone guesses" },
+        { std::string(2000, 'a') + "\n", "at most 1024" },
+        { "harvest-moon\n", "" },
+        { "gr\xc3\xbc\xc3\x9f gott!\n", "" },
+        { "aaaaaaaaab\n", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        testing::TempFolder root;
+        std::string said;
+        const bool refused = *c.said != '\0';
+        EXPECT_EQ(set_from(root.path(), c.input, said), refused ? 1 : 0);
+        EXPECT_NE(said.find(refused ? c.said : "stored"), std::string::npos) << said;
+        EXPECT_EQ(fs::exists(root.path() / PasswordStore::kFileName), !refused);
+    }
+}
+
+TEST(PasswordStore, AHashAskingForMoreThanThePanelSetsIsRefused)
 {
     testing::TempFolder root;
-    EXPECT_EQ(set_from(root.path(), ""), 1);
-    EXPECT_EQ(set_from(root.path(), "short\n"), 1);
-    EXPECT_EQ(set_from(root.path(), std::string(2000, 'a') + "\n"), 1);
-    EXPECT_FALSE(fs::exists(root.path() / PasswordStore::kFileName));
+    PasswordStore store(root.path());
+    ASSERT_TRUE(store.set("harvest-moon-42").ok);
+    std::string hash;
+    std::getline(std::ifstream(store.file()), hash);
+    ASSERT_NE(hash.find("$m=65536,t=2,p=1$"), std::string::npos) << hash;
+
+    struct Case {
+        const char* parameters;
+        bool usable;
+    };
+    const Case cases[] = {
+        { "m=65536,t=2,p=1", true },
+        { "m=32768,t=1,p=1", true }, // cheaper than today's: an older panel's
+        { "m=4194304,t=2,p=1", false }, // 4 GiB per check
+        { "m=65537,t=2,p=1", false },
+        { "m=65536,t=3,p=1", false },
+        { "m=65536,t=99999999,p=1", false },
+        { "m=65536,t=2,p=4", false },
+        { "m=65536,p=1", false },
+        { "m=x,t=2,p=1", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        std::string tampered = hash;
+        tampered.replace(tampered.find("$m=") + 1, std::string("m=65536,t=2,p=1").size(), c.parameters);
+        root.write(PasswordStore::kFileName, tampered + "\n");
+        ::chmod(store.file().c_str(), 0600);
+        std::string why;
+        const bool ready = store.ready(why);
+        EXPECT_EQ(ready, c.usable) << why;
+        // Checked only when refused: a check that took such a hash would run for hours.
+        if (!c.usable && !ready) {
+            EXPECT_NE(why.find("more memory or time"), std::string::npos) << why;
+            EXPECT_FALSE(store.check("harvest-moon-42"));
+        }
+    }
+}
+
+TEST(PasswordStore, ItsStampChangesWithTheFile)
+{
+    testing::TempFolder root;
+    PasswordStore store(root.path());
+    const std::string none = store.stamp();
+    ASSERT_TRUE(store.set("harvest-moon-42").ok);
+    const std::string first = store.stamp();
+    EXPECT_NE(first, none);
+    EXPECT_EQ(store.stamp(), first) << "unchanged while the file is";
+    ASSERT_TRUE(store.set("harvest-moon-42").ok);
+    EXPECT_NE(store.stamp(), first) << "the same password set again";
+    fs::remove(store.file());
+    EXPECT_EQ(store.stamp(), none);
 }
 
 TEST(PasswordStore, AFileOthersCanReadOrThatHoldsNoHashIsNotUsed)

@@ -61,6 +61,10 @@ TEST(Options, TheRemoteView)
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->set_web_password);
     EXPECT_FALSE(o->web) << "off unless asked for";
+
+    o = parse_options({ "--web", "0.0.0.0:8080", "--web-name", "dryer.farm.lan", "--web-name", "dryer" }, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->web_names, (std::vector<std::string> { "dryer.farm.lan", "dryer" }));
 }
 
 TEST(Options, PublishingToABroker)
@@ -125,6 +129,8 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         { "--mqtt", "mqtt://b", "--dryer-id", "n1", "--mqtt-ca", "ca.pem" },
         { "--dryer-id", "n1" },
         { "--mqtt-discovery" },
+        { "--web-name", "dryer.farm.lan" },
+        { "--web", "8080", "--web-name" },
     };
     for (const auto& args : bad) {
         std::string error;

@@ -39,6 +39,7 @@ public:
     LineClient& operator=(const LineClient&) = delete;
 
     bool connect(const std::string& path);
+    bool connected() const { return m_fd >= 0; }
     void close();
     // The reply without its newline; empty when none came within five seconds.
     std::string command(const std::string& line);

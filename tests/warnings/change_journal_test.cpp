@@ -186,6 +186,80 @@ TEST_F(Journal, AnEchoAfterTheLinkCameBackStillConfirms)
     EXPECT_TRUE(e[0].confirmed_at);
 }
 
+TEST_F(Journal, AChangeAskedForWhileTheLinkIsLostCarriesTheTimeItWasLost)
+{
+    m_board.powered = false;
+    m_clock.advance(10); // 12 s
+    testing::lose_link(m_link);
+    m_writer.write_waiting();
+    m_clock.advance(20);
+    request_plenum_1(190); // 33 s, the link still lost
+    cycle();
+
+    std::vector<JournalEntry> e = entries();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].requested_at, at_seconds(33));
+    EXPECT_EQ(e[0].link_lost_at, at_seconds(12)) << "when the link was lost, as for the changes it found on their way";
+    EXPECT_EQ(e[0].outcome, JournalOutcome::Unconfirmed);
+    EXPECT_FALSE(e[0].ended_at) << "the panel keeps sending it";
+
+    // The link comes back and the board echoes it.
+    m_board.powered = true;
+    cycle();
+    cycle();
+    e = entries();
+    EXPECT_EQ(e[0].outcome, JournalOutcome::Confirmed);
+    EXPECT_EQ(e[0].link_lost_at, at_seconds(12));
+
+    // Once the link is back a change waits as usual.
+    m_link.refresh_watchdog();
+    request_plenum_1(200);
+    e = entries();
+    EXPECT_EQ(e[0].outcome, JournalOutcome::Pending);
+    EXPECT_FALSE(e[0].link_lost_at);
+}
+
+TEST_F(Journal, SaveAndRestoreSettingsAreSentNeverConfirmedNorUnconfirmed)
+{
+    struct Case {
+        const char* what;
+        int bit; // of user_settings
+        bool link_lost_first;
+        JournalOutcome outcome;
+    };
+    const Case cases[] = {
+        { "SAVE SETTINGS", 1, false, JournalOutcome::Sent },
+        { "SAVE SETTINGS with the link lost", 1, true, JournalOutcome::Sent },
+        { "RESTORE SETTINGS", 0, false, JournalOutcome::Sent },
+        { "the metric units, a setting the board echoes", 7, false, JournalOutcome::Confirmed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = entries().size();
+        m_board.powered = true;
+        m_link.refresh_watchdog();
+        if (c.link_lost_first) {
+            testing::lose_link(m_link);
+            m_writer.write_waiting();
+        }
+        ASSERT_TRUE(m_link.request_reported_with_bit(link::row::user_settings, c.bit, true));
+        m_writer.write_waiting();
+        cycle(); // sent, taken by the board
+        cycle(); // the board reports the byte back
+        testing::lose_link(m_link); // and later the link is lost
+        m_writer.write_waiting();
+        cycle();
+
+        std::vector<JournalEntry> e = entries();
+        ASSERT_EQ(e.size(), before + 1);
+        EXPECT_EQ(e[0].parameter, "user_settings");
+        EXPECT_EQ(e[0].outcome, c.outcome);
+        EXPECT_TRUE(e[0].first_sent_at);
+        EXPECT_EQ(e[0].confirmed_at.has_value(), c.outcome == JournalOutcome::Confirmed);
+        m_board.image[link::offset::user_settings] = 0;
+    }
+}
+
 TEST_F(Journal, WhatIsNoNewChange)
 {
     request_plenum_1(190);
