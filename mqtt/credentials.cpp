@@ -2,8 +2,8 @@
 
 #include "platform/durable_file.h"
 #include "platform/regular_file.h"
+#include "platform/secret_input.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 namespace halcyr::mqtt {
@@ -16,19 +16,6 @@ bool printable(std::string_view text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
     return true;
-}
-
-// One line without its line end, at most kCredentialsLimit bytes kept; false at the end of input.
-bool read_line(std::FILE* in, std::string& line)
-{
-    line.clear();
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n')
-        if (line.size() <= kCredentialsLimit)
-            line.push_back(static_cast<char>(c));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return c != EOF || !line.empty();
 }
 
 }
@@ -80,30 +67,15 @@ std::optional<Credentials> read_credentials(const std::filesystem::path& root, s
 
 int set_mqtt_password(const std::filesystem::path& root, std::FILE* in, std::FILE* messages)
 {
-    const int fd = ::fileno(in);
-    const bool tty = ::isatty(fd);
-    if (tty)
+    if (::isatty(::fileno(in)))
         std::fputs("Broker user name: ", messages);
     std::string user;
     std::string password;
-    if (!read_line(in, user)) {
+    if (!platform::read_input_line(in, user, kCredentialsLimit)) {
         std::fputs("HalcyrDryer: no user name given; nothing changed\n", messages);
         return 1;
     }
-    termios saved {};
-    const bool quiet = tty && ::tcgetattr(fd, &saved) == 0;
-    if (quiet) {
-        std::fputs("Broker password: ", messages);
-        std::fflush(messages);
-        termios no_echo = saved;
-        no_echo.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        ::tcsetattr(fd, TCSAFLUSH, &no_echo);
-    }
-    const bool got = read_line(in, password);
-    if (quiet) {
-        ::tcsetattr(fd, TCSAFLUSH, &saved);
-        std::fputc('\n', messages);
-    }
+    const bool got = platform::read_secret_line(in, messages, "Broker password: ", password, kCredentialsLimit);
     const std::string text = user + "\n" + password + "\n";
     if (!got || text.size() > kCredentialsLimit || !parse_credentials(text)) {
         std::fputs("HalcyrDryer: give the broker's user name and password on two lines, printable and together at most 1 KB; nothing changed\n",
