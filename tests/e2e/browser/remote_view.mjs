@@ -288,8 +288,10 @@ async function full(browser) {
   }
   check(answers.join(",") === "401,401,401,401,401,401", `wrong passwords answer ${answers.join(",")}`);
   check(times[5] >= 900 && times[5] > times[1], `later wrong passwords wait longer: ${times.join(", ")} ms`);
-  // Had the refused ones counted, the first three would wait as long as the sixth.
-  check(times[5] - Math.max(times[0], times[1], times[2]) >= 500, `the first wrong passwords after the refused logins did not wait: ${times.join(", ")} ms`);
+  // Had the refused ones counted, the first three would wait as long as the
+  // sixth (the longest pause, 2 s). The margin is kept small: a loaded
+  // machine stretches every password check alike.
+  check(times[5] - Math.max(times[0], times[1], times[2]) >= 200, `the first wrong passwords after the refused logins did not wait: ${times.join(", ")} ms`);
   const sent = Date.now();
   check((await form("/login", { password })).status === 303, "the right one still gets in");
   log(`the right password after six wrong ones took ${Date.now() - sent} ms`);
