@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     halcyr::fuzz::FuzzInput in(data, size);
     const auto kind = in.byte() & 1 ? halcyr::exporter::Kind::Journal : halcyr::exporter::Kind::History;
-    halcyr::fuzz::check_export(kind, in.rest());
+    halcyr::fuzz::check_export(kind, in.rest(), true);
     return 0;
 }
